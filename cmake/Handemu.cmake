@@ -1,0 +1,63 @@
+# Shared build rules: warnings, sanitizers and small helpers for libraries and tests.
+
+set(HANDEMU_WARNINGS -Wall -Wextra)
+add_compile_options(${HANDEMU_WARNINGS})
+
+if(HANDEMU_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(HANDEMU_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "HANDEMU_FUZZ needs clang")
+    endif()
+    # Libraries get coverage instrumentation; the fuzz targets add the libFuzzer main.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# handemu_library(<name> [DIR <dir>] [LIBS ...]): a static library of every .cpp/.c in DIR
+# (default: the current source dir), not recursing into subdirectories.
+function(handemu_library name)
+    cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+    if(NOT ARG_DIR)
+        set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
+    file(GLOB srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c)
+    if(srcs)
+        add_library(${name} STATIC ${srcs})
+    else()
+        add_library(${name} INTERFACE)
+    endif()
+    if(ARG_LIBS)
+        if(srcs)
+            target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+        else()
+            target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+        endif()
+    endif()
+endfunction()
+
+# handemu_test(<name> SOURCES ... [LIBS ...] [LABELS ...]): a GoogleTest executable whose
+# cases are registered with CTest one by one.
+function(handemu_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                         PROPERTIES LABELS "${ARG_LABELS}"
+                         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
+
+# handemu_fuzzer(<name> SOURCES ... [LIBS ...] [CORPUS <dir>]): a libFuzzer target
+# (HANDEMU_FUZZ builds only). CORPUS is a directory of seed inputs, copied before each run.
+function(handemu_fuzzer name)
+    cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    add_dependencies(fuzzers ${name})
+    set_property(GLOBAL APPEND PROPERTY HANDEMU_FUZZERS "$<TARGET_FILE:${name}> ${ARG_CORPUS}")
+endfunction()

@@ -1,0 +1,7 @@
+// Entry of the emulator program.
+#include <cstdio>
+
+int main(int, char**) {
+    std::puts("Handemu");
+    return 0;
+}

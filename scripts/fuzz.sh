@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a fuzz build for a fixed time: scripts/fuzz.sh <build-dir> <seconds>
+set -euo pipefail
+dir=$1
+seconds=${2:-20}
+list="$dir/fuzzers.txt"
+[ -s "$list" ] || { echo "no fuzz targets"; exit 0; }
+while read -r exe corpus; do
+    [ -n "$exe" ] || continue
+    work=$(mktemp -d)
+    if [ -n "${corpus:-}" ] && [ -d "$corpus" ]; then cp -r "$corpus"/. "$work"/; fi
+    echo "-- $(basename "$exe") for ${seconds}s"
+    "$exe" -max_total_time="$seconds" -print_final_stats=0 "$work" 2>&1 | tail -n 3
+    rm -rf "$work"
+done < "$list"
