@@ -1,0 +1,274 @@
+#include "tests/filefeed/process.h"
+#include "tools/filefeed/filefeed.h"
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using namespace filefeed_test;
+
+namespace {
+
+std::string everyByteValue() {
+    std::string s;
+    for (int round = 0; round < 3; ++round)
+        for (int b = 0; b < 256; ++b) s.push_back(char(b));
+    s += "\r\n\x1a\r\n"; // the bytes a text-mode stream would change
+    return s;
+}
+
+std::string randomBytes(size_t size, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::string s(size, '\0');
+    for (auto& c : s) c = char(gen());
+    return s;
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A scratch directory: root/ is served, outside/ sits beside it.
+class Scratch {
+public:
+    Scratch() {
+        std::string pattern = (fs::temp_directory_path() / "filefeed-XXXXXX").string();
+        base = mkdtemp(pattern.data());
+        root = base / "root";
+        fs::create_directories(root / "sub");
+        fs::create_directories(base / "outside");
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        fs::remove_all(base, ignored);
+    }
+    fs::path base, root;
+};
+
+std::vector<std::string> serverArgs(uint16_t port) {
+    return {FILEFEED_EXE, "--bind=127.0.0.1", std::to_string(port)};
+}
+
+// One server over one scratch directory for the whole suite.
+class FilefeedServer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        scratch = new Scratch;
+        fs::path& r = scratch->root;
+        writeFile(r / "allbytes.bin", everyByteValue());
+        writeFile(r / "empty.bin", "");
+        writeFile(r / "sub" / "inner.txt", "inner\n");
+        writeFile(scratch->base / "outside" / "secret", "secret\n");
+        fs::create_symlink("allbytes.bin", r / "link_in");
+        fs::create_symlink("../outside/secret", r / "link_out");
+        fs::create_symlink(scratch->base / "outside" / "secret", r / "abs_link_out");
+        fs::create_symlink("../outside", r / "dir_link_out");
+        mkfifo((r / "fifo").c_str(), 0600);
+        // Sparse: cheap to make, never read, since it is refused for its size.
+        { std::ofstream(r / "huge.bin"); }
+        fs::resize_file(r / "huge.bin", uint64_t(1) << 31);
+        { std::ofstream(r / "big.bin"); }
+        fs::resize_file(r / "big.bin", 64 << 20);
+        for (int i = 0; i < 5; ++i)
+            writeFile(r / ("file" + std::to_string(i)), randomBytes(size_t(1000) << (2 * i), i));
+
+        port = freeLoopbackPort();
+        server = new ChildProcess(serverArgs(port), r.string());
+        ASSERT_TRUE(server->waitForStderr("accepting...")) << server->stderrText();
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        delete scratch;
+    }
+
+    static std::string fileBytes(const std::string& name) {
+        std::ifstream in(scratch->root / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static std::string expectedReply(const std::string& name) {
+        std::string bytes = fileBytes(name);
+        return lengthWord(uint32_t(bytes.size())) + bytes;
+    }
+
+    static Scratch* scratch;
+    static ChildProcess* server;
+    static uint16_t port;
+};
+
+Scratch* FilefeedServer::scratch;
+ChildProcess* FilefeedServer::server;
+uint16_t FilefeedServer::port;
+
+TEST_F(FilefeedServer, ServesFilesByteForByte) {
+    for (std::string name : {"allbytes.bin", "./allbytes.bin", "sub/inner.txt", "link_in"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(fetchRaw(port, name), expectedReply(name == "link_in" ? "allbytes.bin" : name));
+    }
+}
+
+TEST_F(FilefeedServer, EmptyFileAnswersFourZeroBytes) {
+    EXPECT_EQ(fetchRaw(port, "empty.bin"), std::string(4, '\0'));
+}
+
+TEST_F(FilefeedServer, RefusedAndMissingNamesCloseWithoutReply) {
+    std::string inside = (scratch->root / "allbytes.bin").string();
+    const std::string names[] = {
+        "",                                 // the empty name
+        "missing.bin",                      //
+        "../outside/secret",                // ".." out of the directory
+        "sub/../allbytes.bin",              // ".." even when it stays inside
+        "..",                               //
+        inside,                             // absolute, even inside
+        "/etc/passwd",                      //
+        "link_out",                         // relative link leaving the directory
+        "abs_link_out",                     // absolute link leaving it
+        "dir_link_out/secret",              // a linked directory leaving it
+        "sub",                              // a directory
+        "fifo",                             // not a regular file
+        "huge.bin",                         // 2^31 bytes do not fit the length word
+        std::string("allbytes.bin\0x", 14), // an embedded NUL
+    };
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(fetchRaw(port, name), "");
+    }
+    EXPECT_EQ(fetchRaw(port, "allbytes.bin"), expectedReply("allbytes.bin"));
+}
+
+TEST_F(FilefeedServer, NameInSeveralSegmentsIsReadWhole) {
+    int s = connectLoopback(port);
+    ASSERT_GE(s, 0);
+    int on = 1;
+    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    std::string req = request("sub/inner.txt");
+    ASSERT_TRUE(sendBytes(s, req.substr(0, 1)));
+    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(sendBytes(s, req.substr(1, 5)));
+    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(sendBytes(s, req.substr(6)));
+    EXPECT_EQ(receiveToEnd(s), expectedReply("sub/inner.txt"));
+    close(s);
+}
+
+TEST_F(FilefeedServer, ClientLeavingMidTransferLeavesServerServing) {
+    for (int round = 0; round < 4; ++round) {
+        int s = connectLoopback(port);
+        ASSERT_GE(s, 0);
+        ASSERT_TRUE(sendBytes(s, request("big.bin")));
+        // After a half-close the server's send fails with EPIPE rather than a reset.
+        if (round % 2) shutdown(s, SHUT_WR);
+        char head[4096];
+        ASSERT_GT(recv(s, head, sizeof head, MSG_WAITALL), 0);
+        close(s); // unread data makes this a reset
+    }
+    EXPECT_TRUE(server->waitForStderrCount("write data: ", 4)) << server->stderrText();
+    EXPECT_EQ(fetchRaw(port, "allbytes.bin"), expectedReply("allbytes.bin"));
+    EXPECT_TRUE(server->running());
+}
+
+TEST_F(FilefeedServer, ClientLeavingBeforeTheNameLeavesServerServing) {
+    int s = connectLoopback(port);
+    ASSERT_GE(s, 0);
+    close(s);
+    s = connectLoopback(port);
+    ASSERT_TRUE(sendBytes(s, std::string(1, char(20)) + "short"));
+    close(s);
+    EXPECT_TRUE(server->waitForStderr("read length error : ")) << server->stderrText();
+    EXPECT_EQ(fetchRaw(port, "allbytes.bin"), expectedReply("allbytes.bin"));
+}
+
+TEST_F(FilefeedServer, FiftyConcurrentClientsAreAllServed) {
+    constexpr int kClients = 50;
+    std::string expected[5];
+    for (int i = 0; i < 5; ++i) expected[i] = expectedReply("file" + std::to_string(i));
+    std::atomic<int> good{0};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c)
+        clients.emplace_back([&, c] {
+            if (fetchRaw(port, "file" + std::to_string(c % 5)) == expected[c % 5]) ++good;
+        });
+    for (auto& t : clients) t.join();
+    EXPECT_EQ(good, kClients);
+}
+
+TEST_F(FilefeedServer, ConsoleTracesOneRequest) {
+    size_t before = server->stderrText().size();
+    ASSERT_EQ(fetchRaw(port, "sub/inner.txt"), expectedReply("sub/inner.txt"));
+    ASSERT_TRUE(server->waitForStderrCount("write complete...[6]\n", 1));
+    // The accepting thread's count line may come after the request's own lines.
+    ASSERT_TRUE(server->waitForStderrCount("] accepted\n", 1));
+    std::string log = server->stderrText().substr(before);
+    for (const char* line : {"length 13\n", "filename sub/inner.txt\n", "file size 6\n",
+                             "read count 6\n", "write complete...[6]\n", "] accepted\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << " in\n" << log;
+}
+
+// The program's command line, each case with a server of its own.
+TEST(FilefeedCommandLine, PortArgumentIsCutTo16Bits) {
+    Scratch scratch;
+    writeFile(scratch.root / "f", "hello");
+    for (const char* form : {"%u", "%u+65536", "%ujunk", " +%u"}) {
+        uint16_t port = freeLoopbackPort();
+        std::string arg = form;
+        std::string digits = std::to_string(port);
+        if (arg == "%u+65536") {
+            arg = std::to_string(port + 65536u);
+        } else {
+            arg.replace(arg.find("%u"), 2, digits);
+        }
+        SCOPED_TRACE(arg);
+        ChildProcess server({FILEFEED_EXE, "--bind=127.0.0.1", arg}, scratch.root.string());
+        ASSERT_TRUE(server.waitForStderr("accepting...")) << server.stderrText();
+        EXPECT_EQ(fetchRaw(port, "f"), lengthWord(5) + "hello");
+    }
+}
+
+TEST(FilefeedCommandLine, NoArgumentListensOn7777) {
+    Scratch scratch;
+    writeFile(scratch.root / "f", "seven");
+    ChildProcess server({FILEFEED_EXE}, scratch.root.string());
+    ASSERT_TRUE(server.waitForStderr("accepting...") || server.waitForStderr("bind: "));
+    if (server.stderrText().find("bind: Address already in use") != std::string::npos)
+        GTEST_SKIP() << "port 7777 is taken on this machine";
+    EXPECT_EQ(fetchRaw(7777, "f"), lengthWord(5) + "seven");
+}
+
+TEST(FilefeedCommandLine, MoreThanOneArgumentPrintsUsage) {
+    Scratch scratch;
+    for (std::vector<std::string> args : {std::vector<std::string>{"1", "2"}, {"1", "2", "3"}}) {
+        args.insert(args.begin(), FILEFEED_EXE);
+        ChildProcess server(args, scratch.root.string());
+        EXPECT_EQ(server.waitExit(), 1);
+        EXPECT_NE(server.stdoutText().find("USAGE: xx [<port number>]\n"), std::string::npos)
+            << server.stdoutText();
+    }
+}
+
+TEST(FilefeedCommandLine, PortInUseReportsBind) {
+    Scratch scratch;
+    uint16_t port = freeLoopbackPort();
+    ChildProcess first(serverArgs(port), scratch.root.string());
+    ASSERT_TRUE(first.waitForStderr("accepting..."));
+    ChildProcess second(serverArgs(port), scratch.root.string());
+    EXPECT_EQ(second.waitExit(), 1);
+    EXPECT_NE(second.stderrText().find("bind: "), std::string::npos) << second.stderrText();
+}
+
+TEST(FilefeedRead, ShortFileIsNotPaddedOut) {
+    Scratch scratch;
+    writeFile(scratch.root / "ten", "0123456789");
+    int fd = open((scratch.root / "ten").c_str(), O_RDONLY);
+    char buffer[20];
+    size_t count = 0;
+    EXPECT_FALSE(filefeed::readWholeFile(fd, buffer, sizeof buffer, &count));
+    EXPECT_EQ(count, 10u);
+    lseek(fd, 0, SEEK_SET);
+    EXPECT_TRUE(filefeed::readWholeFile(fd, buffer, 10, &count));
+    close(fd);
+}
+
+} // namespace
