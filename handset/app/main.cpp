@@ -1,7 +1,6 @@
 // Entry of the emulator program.
-#include <cstdio>
+#include "handset/startup.h"
 
-int main(int, char**) {
-    std::puts("Handemu");
-    return 0;
+int main(int argc, char** argv) {
+    return emulatorMain(argc, argv);
 }

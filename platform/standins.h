@@ -1,0 +1,20 @@
+// Entries that the host layer and start-up call before their owners have landed. Each stand-in
+// in platform/standins.cpp goes in the same change that lands the real entry; the declaration
+// then moves to its owner's header.
+#pragma once
+
+#include <cstdint>
+
+// Handset events into the VM (code 5: the system timer fired). Answers 1 unless refused.
+int MV_postHandsetEvent(int32_t code, intptr_t arg);
+// Empties the system event queue at boot.
+void resetEventQueue();
+// Boots and runs the VM on the calling thread; returns when the last program has ended.
+int MV_startVM(int resume, const char* mainClass, const char* classPath, const char* argumentText);
+// Hands the "-DLL=" library its function tables; ends the process if it lacks __setnEnv.
+void MV_bindDeveloperDll(void* module);
+// Host sockets and the short-message store, started at every boot.
+int MH_netInit();
+void MH_smsInit();
+// Makes a directory of the handset file system: 0, -5 when it exists, -12 without parent.
+int32_t MH_fsMkdir(const char* path);

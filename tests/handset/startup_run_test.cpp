@@ -1,0 +1,118 @@
+// Runs the Handemu program itself from scratch directories.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProcessRun {
+    int status = -1; // exit status, -1 when it did not exit normally
+    std::string out;
+};
+
+ProcessRun runHandemu(const fs::path& dir, std::vector<std::string> args) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeFds[1], 1);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::vector<char*> argv;
+        std::string program = HANDEMU_BINARY;
+        argv.push_back(program.data());
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    ProcessRun run;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) run.out.append(buffer, n);
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    return run;
+}
+
+std::set<std::string> entries(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename());
+    return names;
+}
+
+class StartupRun : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/handemu-startup-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+};
+
+TEST_F(StartupRun, CreatesTheHandsetDirectoriesThereAndNowhereElse) {
+    bool rootW = fs::exists("/W");
+    ProcessRun run = runHandemu(dir_, {"-classpath", "app.jar", "Main"});
+    EXPECT_EQ(run.status, 0) << run.out; // the VM returned
+    EXPECT_EQ(entries(dir_), (std::set<std::string>{"W"}));
+    EXPECT_EQ(entries(dir_ / "W"), (std::set<std::string>{"pri", "sh", "sys"}));
+    EXPECT_EQ(fs::exists("/W"), rootW);
+
+    // Directories that exist already are kept with their files.
+    std::FILE* f = std::fopen((dir_ / "W/sys/keep").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    runHandemu(dir_, {"-classpath", "app.jar", "Main"});
+    EXPECT_TRUE(fs::exists(dir_ / "W/sys/keep"));
+}
+
+TEST_F(StartupRun, RefusedCommandLinesEndWithStatusOneBeforeAnyDirectory) {
+    std::string library = NO_SETNENV_LIBRARY;
+    struct Case {
+        std::vector<std::string> args;
+        std::string out; // the whole console text, or its start when prefix is set
+        bool prefix;
+    } cases[] = {
+        {{"Main", "-HEAPSIZE=89"}, "오류: Heap크기는 최소 90KB이상이어야 합니다.", false},
+        {{"-HEAPSIZE=1300", "Main"},
+         "오류: Heap크기는 최대  1228KB까지 사용하실 수 있습니다.\n",
+         false},
+        {{"-DLL=nosuch.so", "Main"}, "Can Not Load DLL! nosuch.so\n", true},
+        {{"-DLL=" + library, "Main"}, "Error! DLL format Error... __setnEnv!\n", false},
+        {{"-HEAPSIZE=600", "-SKIN=x.skin"}, "No main class given", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        ProcessRun run = runHandemu(dir_, c.args);
+        EXPECT_EQ(run.status, 1);
+        if (c.prefix)
+            EXPECT_EQ(run.out.substr(0, c.out.size()), c.out);
+        else
+            EXPECT_EQ(run.out, c.out);
+        EXPECT_TRUE(entries(dir_).empty());
+    }
+}
+
+TEST_F(StartupRun, AcceptsTheSmallestHeap) {
+    ProcessRun run = runHandemu(dir_, {"-HEAPSIZE=90", "Main"});
+    EXPECT_EQ(run.status, 0) << run.out;
+}
+
+} // namespace

@@ -1,0 +1,283 @@
+#include "vm/osdep.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "handset/console.h"
+#include "platform/standins.h"
+#include "port/hostthread.h"
+#include "port/hosttimer.h"
+
+namespace {
+
+// The lock lives as long as the process: the timer thread may still take it while the
+// process ends, so it is never destroyed.
+std::recursive_mutex& globalLock() {
+    alignas(std::recursive_mutex) static unsigned char storage[sizeof(std::recursive_mutex)];
+    static std::recursive_mutex* lock = new (storage) std::recursive_mutex;
+    return *lock;
+}
+
+std::atomic<uint32_t> timerPeriod{1};
+std::atomic<uint32_t> maxTimerPeriod{1000000};
+uint32_t systemTimer; // guarded by the global lock
+
+int32_t heapSize = kOsDepDefaultHeapBytes;
+std::atomic<int32_t> maxMemoryUsed{0};
+alignas(64) uint8_t heapArray[kOsDepHeapArrayBytes];
+
+struct WakeState {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool pending = false;
+};
+WakeState& wakeState() {
+    static WakeState* state = new WakeState;
+    return *state;
+}
+
+OsDepStackBounds vmStack;
+std::atomic<bool> vmThreadKnown{false};
+thread_local bool onVmThread = false;
+
+void timerFired(uint32_t id, void*) {
+    osDepTimerCallback(id);
+}
+
+int printTo(const char* prefix, const char* format, va_list args) {
+    char local[1024];
+    size_t prefixLength = prefix ? std::strlen(prefix) : 0;
+    std::memcpy(local, prefix, prefixLength);
+    va_list again;
+    va_copy(again, args);
+    int n = std::vsnprintf(local + prefixLength, sizeof local - prefixLength, format, args);
+    if (n < 0) {
+        va_end(again);
+        return n;
+    }
+    if (static_cast<size_t>(n) < sizeof local - prefixLength) {
+        consoleWrite(local, prefixLength + n);
+    } else {
+        std::vector<char> big(prefixLength + n + 1);
+        std::memcpy(big.data(), prefix, prefixLength);
+        std::vsnprintf(big.data() + prefixLength, n + 1, format, again);
+        consoleWrite(big.data(), prefixLength + n);
+    }
+    va_end(again);
+    return n;
+}
+
+} // namespace
+
+void osDepLockInit() {
+    globalLock();
+}
+void osDepLock() {
+    globalLock().lock();
+}
+void osDepUnlock() {
+    globalLock().unlock();
+}
+
+int64_t osDepCurrentTimeMillis() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+int64_t osDepMonotonicMillis() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void osDepSetTimerRange(uint32_t periodMs, uint32_t maxPeriodMs) {
+    maxTimerPeriod = maxPeriodMs;
+    timerPeriod = std::min(std::max<uint32_t>(periodMs, 1), maxPeriodMs);
+}
+
+uint32_t osDepTimerPeriod() {
+    return timerPeriod;
+}
+uint32_t osDepMaxTimerPeriod() {
+    return maxTimerPeriod;
+}
+
+void osDepSetTimer(int64_t ms) {
+    OsDepLockGuard guard;
+    const int64_t period = timerPeriod;
+    const int64_t largest = maxTimerPeriod;
+    if (ms > largest)
+        ms = largest;
+    else if (ms < period)
+        ms = period;
+    if (systemTimer != 0) hostTimerKillEvent(systemTimer);
+    systemTimer = hostTimerSetEvent(static_cast<uint32_t>(ms), static_cast<uint32_t>(period),
+                                    timerFired, nullptr);
+}
+
+void osDepCancelTimer() {
+    OsDepLockGuard guard;
+    if (systemTimer != 0) hostTimerKillEvent(systemTimer);
+    systemTimer = 0;
+}
+
+void osDepTimerCallback(uint32_t id) {
+    MV_postHandsetEvent(5, 0);
+    hostTimerKillEvent(id);
+    OsDepLockGuard guard;
+    // A timer replaced while this callback waited for the lock is not ours to clear.
+    if (systemTimer == id) systemTimer = 0;
+}
+
+void osDepStopTimer() {
+    osDepCancelTimer();
+    hostTimeEndPeriod(timerPeriod);
+}
+
+uint32_t osDepSystemTimer() {
+    OsDepLockGuard guard;
+    return systemTimer;
+}
+
+void osDepStart() {
+    osDepNetInit();
+    hostTimeBeginPeriod(timerPeriod);
+    resetEventQueue();
+}
+
+void osDepNetInit() {
+    MH_netInit();
+    MH_smsInit();
+}
+
+void osDepStarted() {}
+
+void osDepShutdown() {
+    osDepPrintf("Total Memory : %d\nMax memory Used : %d\n\n\n", osDepHeapUsableSize(),
+                osDepGetMaxMemoryUsed());
+    osDepResetMaxMemoryUsed();
+    osDepStopTimer();
+}
+
+void osDepVmStopped() {}
+void osDepDelayHook() {}
+
+void osDepSetHeapSize(int32_t bytes) {
+    heapSize = std::clamp<int32_t>(bytes, 0, kOsDepHeapArrayBytes);
+}
+
+int32_t osDepHeapSize() {
+    return heapSize;
+}
+
+int32_t osDepHeapUsableSize() {
+    return heapSize <= 0 ? 0 : (heapSize - 1) / 4 * 4;
+}
+
+void osDepGetHeap(uint8_t** address, int32_t* size) {
+    std::memset(heapArray, 0, static_cast<size_t>(heapSize));
+    *address = heapArray;
+    *size = heapSize;
+}
+
+void osDepNoteMemoryUsed(int32_t bytes) {
+    int32_t seen = maxMemoryUsed.load();
+    while (bytes > seen && !maxMemoryUsed.compare_exchange_weak(seen, bytes)) {
+    }
+}
+
+int32_t osDepGetMaxMemoryUsed() {
+    return maxMemoryUsed;
+}
+void osDepResetMaxMemoryUsed() {
+    maxMemoryUsed = 0;
+}
+
+void osDepSleep() {
+    osDepWaitForWake(50);
+}
+
+bool osDepWaitForWake(uint32_t timeoutMs) {
+    WakeState& w = wakeState();
+    std::unique_lock<std::mutex> lock(w.mutex);
+    bool woken =
+        w.changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&w] { return w.pending; });
+    w.pending = false;
+    return woken;
+}
+
+void osDepWakeVm() {
+    WakeState& w = wakeState();
+    {
+        std::lock_guard<std::mutex> guard(w.mutex);
+        w.pending = true;
+    }
+    w.changed.notify_one();
+}
+
+void osDepRecordVmThread() {
+    HostStackBounds bounds = hostCurrentStackBounds();
+    vmStack.low = bounds.low;
+    vmStack.high = bounds.high;
+    onVmThread = true;
+    vmThreadKnown = true;
+}
+
+OsDepStackBounds osDepVmStackBounds() {
+    return vmThreadKnown ? vmStack : OsDepStackBounds{};
+}
+
+bool osDepOnVmThread() {
+    return onVmThread;
+}
+
+int osDepPrintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int n = printTo("", format, args);
+    va_end(args);
+    return n;
+}
+
+int osDepPrintfTagged(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int n = printTo("/\\/\\", format, args);
+    va_end(args);
+    return n;
+}
+
+void osDepPutchar(int c) {
+    consolePutChar(c);
+}
+
+void osDepFatal(const char* text) {
+    osDepPrintf("fatal %s\n", text);
+}
+
+void osDepCheckProcess() {
+    osDepPrintf("osDepCheckProcess() : hahah i'm null\n");
+}
+
+const char* osDepGetProperty(const char* key) {
+    static constexpr struct {
+        const char* key;
+        const char* value;
+    } kDefaults[] = {
+        {"microedition.phone.number", "0101234567"}, {"microedition.phone.model", "P520"},
+        {"microedition.encoding", "EUC_KR"},         {"microedition.encodingClass", "KSC5601_UCS2"},
+        {"microedition.locale", "EUC_KR"},           {"microedition.profiles", "MIDP-1.0"},
+        {"ENABLE_CLDC_PROTOCOLS", "TRUE"},
+    };
+    if (!key) return nullptr;
+    for (const auto& entry : kDefaults)
+        if (std::strcmp(entry.key, key) == 0) return entry.value;
+    return nullptr;
+}
