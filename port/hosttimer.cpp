@@ -1,5 +1,7 @@
 #include "port/hosttimer.h"
 
+#include <sys/prctl.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -37,9 +39,9 @@ public:
         auto due = Clock::now() + std::chrono::milliseconds(delayMs);
         auto it = queue_.emplace(due, PendingTimer{id, callback, user});
         byId_.emplace(id, it);
-        if (!thread_.joinable()) {
-            thread_ = std::thread([this] { run(); });
-            thread_.detach();
+        if (!threadStarted_) {
+            std::thread([this] { run(); }).detach();
+            threadStarted_ = true;
         }
         // Only a new earliest timer changes how long the thread must sleep.
         if (it == queue_.begin()) wakeup_.notify_one();
@@ -73,6 +75,8 @@ private:
     using Queue = std::multimap<Clock::time_point, PendingTimer>;
 
     void run() {
+        // The kernel's default 50 us slack would make every timer that much later.
+        prctl(PR_SET_TIMERSLACK, 1UL);
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             if (queue_.empty()) {
@@ -101,7 +105,7 @@ private:
     Queue queue_;
     std::map<uint32_t, Queue::iterator> byId_;
     uint32_t nextId_ = 1;
-    std::thread thread_;
+    bool threadStarted_ = false;
 };
 
 } // namespace

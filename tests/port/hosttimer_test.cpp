@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -36,8 +37,8 @@ bool waitFor(Fired& fired, size_t n) {
 
 TEST(HostTimer, FiresOnceInDueOrder) {
     Fired fired;
-    uint32_t late = hostTimerSetEvent(60, 1, record, &fired);
-    uint32_t early = hostTimerSetEvent(5, 1, record, &fired);
+    uint32_t late = hostTimerSetEvent(500, 1, record, &fired);
+    uint32_t early = hostTimerSetEvent(1, 1, record, &fired);
     ASSERT_NE(late, 0u);
     ASSERT_NE(early, 0u);
     ASSERT_TRUE(waitFor(fired, 2));
@@ -49,10 +50,10 @@ TEST(HostTimer, FiresOnceInDueOrder) {
 
 TEST(HostTimer, KilledTimerNeverFires) {
     Fired fired;
-    uint32_t killed = hostTimerSetEvent(1, 1, record, &fired);
+    uint32_t killed = hostTimerSetEvent(500, 1, record, &fired);
     ASSERT_TRUE(hostTimerKillEvent(killed));
     EXPECT_EQ(hostTimerRemainingMs(killed), -1);
-    uint32_t marker = hostTimerSetEvent(20, 1, record, &fired);
+    uint32_t marker = hostTimerSetEvent(600, 1, record, &fired); // due after the killed one
     ASSERT_TRUE(waitFor(fired, 1));
     std::lock_guard<std::mutex> guard(fired.mutex);
     EXPECT_EQ(fired.ids, std::vector<uint32_t>{marker});
@@ -87,6 +88,27 @@ TEST(HostTimer, CallbackCanStartTheNextTimer) {
     Chain chain;
     ASSERT_NE(hostTimerSetEvent(1, 1, chainStep, &chain), 0u);
     ASSERT_TRUE(waitFor(chain.fired, 5));
+}
+
+int threadCount() {
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)entry;
+        ++n;
+    }
+    return n;
+}
+
+TEST(HostTimer, OneThreadServesEveryTimer) {
+    Fired fired;
+    hostTimerSetEvent(1, 1, record, &fired);
+    ASSERT_TRUE(waitFor(fired, 1));
+    int before = threadCount();
+    for (size_t i = 2; i <= 20; ++i) {
+        hostTimerSetEvent(1, 1, record, &fired);
+        ASSERT_TRUE(waitFor(fired, i));
+    }
+    EXPECT_EQ(threadCount(), before);
 }
 
 } // namespace
