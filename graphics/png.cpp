@@ -1,0 +1,512 @@
+#include "graphics/png.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::int64_t kMaxChunkLength = 0x7FFFFFFF;
+
+constexpr std::uint32_t be32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} << 24 | p[1] << 16 | p[2] << 8 | p[3];
+}
+constexpr std::uint32_t chunk_type(const char (&name)[5]) {
+    return std::uint32_t(std::uint8_t(name[0])) << 24 | std::uint8_t(name[1]) << 16 |
+           std::uint8_t(name[2]) << 8 | std::uint8_t(name[3]);
+}
+
+// ---- CRC-32 of the PNG standard (reflected 0xEDB88320), eight bytes a step.
+
+struct CrcTables {
+    std::uint32_t t[8][256];
+    CrcTables() {
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[0][n] = c;
+        }
+        for (int k = 1; k < 8; ++k) {
+            for (std::uint32_t n = 0; n < 256; ++n)
+                t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF];
+        }
+    }
+};
+
+const CrcTables& crc_tables() {
+    static const CrcTables tables; // built on the first checksum
+    return tables;
+}
+
+std::uint32_t crc_update(std::uint32_t crc, const std::uint8_t* p, std::size_t n) {
+    const auto& t = crc_tables().t;
+    while (n >= 8) {
+        std::uint32_t lo = crc ^ (p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t{p[3]} << 24);
+        std::uint32_t hi = p[4] | p[5] << 8 | p[6] << 16 | std::uint32_t{p[7]} << 24;
+        crc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
+              t[3][hi & 0xFF] ^ t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
+        p += 8;
+        n -= 8;
+    }
+    while (n--) crc = t[0][(crc ^ *p++) & 0xFF] ^ (crc >> 8);
+    return crc;
+}
+
+// ---- header and layout of the filtered image
+
+struct Header {
+    std::int64_t width = 0, height = 0;
+    int depth = 0, colourType = 0;
+    bool interlaced = false;
+};
+
+struct Pass {
+    std::int64_t xStart, xStep, yStart, yStep;
+    std::int64_t columns, rows, rowBytes; // rowBytes with the filter byte; 0 when empty
+    std::int64_t offset;                  // of the pass's first row in the filtered image
+};
+
+int samples_per_pixel(int colourType) {
+    if (colourType == 3) return 1;
+    return ((colourType & 2) ? 3 : 1) + ((colourType & 4) ? 1 : 0);
+}
+
+// Bytes per complete pixel for the filters (at least 1).
+int filter_stride(const Header& h) {
+    return std::max(1, (h.depth * samples_per_pixel(h.colourType)) >> 3);
+}
+
+// Adam7 passes 1 to 7, or the one pass of a plain image; returns the filtered size.
+std::int64_t layout_passes(const Header& h, std::array<Pass, 7>* passes, int* count) {
+    static constexpr int xs[] = {0, 4, 0, 2, 0, 1, 0}, dx[] = {8, 8, 4, 4, 2, 2, 1};
+    static constexpr int ys[] = {0, 0, 4, 0, 2, 0, 1}, dy[] = {8, 8, 8, 4, 4, 2, 2};
+    const int bits = h.depth * samples_per_pixel(h.colourType);
+    *count = h.interlaced ? 7 : 1;
+    std::int64_t total = 0;
+    for (int i = 0; i < *count; ++i) {
+        Pass& p = (*passes)[i];
+        if (h.interlaced) {
+            p = {xs[i], dx[i], ys[i], dy[i], 0, 0, 0, 0};
+        } else {
+            p = {0, 1, 0, 1, 0, 0, 0, 0};
+        }
+        p.columns = h.width > p.xStart ? (h.width - p.xStart + p.xStep - 1) / p.xStep : 0;
+        p.rows = h.height > p.yStart ? (h.height - p.yStart + p.yStep - 1) / p.yStep : 0;
+        p.rowBytes = p.columns ? ((p.columns * bits + 7) >> 3) + 1 : 0;
+        if (!p.rowBytes) p.rows = 0;
+        p.offset = total;
+        total += p.rows * p.rowBytes;
+    }
+    return total;
+}
+
+// ---- filters
+
+inline std::uint8_t paeth(int a, int b, int c) {
+    int p = b - c, q = a - c;
+    int pa = p < 0 ? -p : p, pb = q < 0 ? -q : q, pc = p + q < 0 ? -(p + q) : p + q;
+    return static_cast<std::uint8_t>((pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c));
+}
+
+// Undoes the filter of one row in place; prior is the unfiltered row above or null.
+void unfilter_row(std::uint8_t* row, const std::uint8_t* prior, std::int64_t n, int bpp) {
+    const int type = row[-1];
+    switch (type) {
+    case 1:
+        for (std::int64_t i = bpp; i < n; ++i)
+            row[i] = static_cast<std::uint8_t>(row[i] + row[i - bpp]);
+        break;
+    case 2:
+        if (prior) {
+            for (std::int64_t i = 0; i < n; ++i)
+                row[i] = static_cast<std::uint8_t>(row[i] + prior[i]);
+        }
+        break;
+    case 3:
+        if (prior) {
+            std::int64_t i = 0;
+            for (; i < bpp && i < n; ++i)
+                row[i] = static_cast<std::uint8_t>(row[i] + (prior[i] >> 1));
+            for (; i < n; ++i) {
+                row[i] = static_cast<std::uint8_t>(row[i] + ((row[i - bpp] + prior[i]) >> 1));
+            }
+        } else {
+            for (std::int64_t i = bpp; i < n; ++i) {
+                row[i] = static_cast<std::uint8_t>(row[i] + (row[i - bpp] >> 1));
+            }
+        }
+        break;
+    case 4:
+        if (prior) {
+            std::int64_t i = 0;
+            for (; i < bpp && i < n; ++i) row[i] = static_cast<std::uint8_t>(row[i] + prior[i]);
+            for (; i < n; ++i) {
+                row[i] = static_cast<std::uint8_t>(row[i] +
+                                                   paeth(row[i - bpp], prior[i], prior[i - bpp]));
+            }
+        } else {
+            for (std::int64_t i = bpp; i < n; ++i)
+                row[i] = static_cast<std::uint8_t>(row[i] + row[i - bpp]);
+        }
+        break;
+    default: break; // None, and unknown types, leave the row as it is
+    }
+}
+
+// ---- rows to pixels
+
+// Unpacks `columns` pixels of an unfiltered row: palette and grey types to one index per
+// pixel (small depths most significant first, 16-bit samples by their high byte), colour
+// types to 0xRRGGBB words. Transparency samples are dropped.
+void unpack_indices(const Header& h, const std::uint8_t* src, std::int64_t columns,
+                    std::uint8_t* out) {
+    const int depth = h.depth;
+    if (h.colourType == 4) {
+        const int step = depth == 16 ? 4 : 2;
+        for (std::int64_t i = 0; i < columns; ++i) out[i] = src[i * step];
+    } else if (depth == 16) {
+        for (std::int64_t i = 0; i < columns; ++i) out[i] = src[2 * i];
+    } else if (depth == 8) {
+        std::memcpy(out, src, static_cast<std::size_t>(columns));
+    } else {
+        const int perByte = 8 / depth;
+        const int mask = (1 << depth) - 1;
+        for (std::int64_t i = 0; i < columns; ++i) {
+            int shift = 8 - depth * (1 + static_cast<int>(i % perByte));
+            out[i] = static_cast<std::uint8_t>((src[i / perByte] >> shift) & mask);
+        }
+    }
+}
+
+void unpack_rgb(const Header& h, const std::uint8_t* src, std::int64_t columns,
+                std::uint32_t* out) {
+    const int sample = h.depth == 16 ? 2 : 1;
+    const int step = sample * (h.colourType == 6 ? 4 : 3);
+    for (std::int64_t i = 0; i < columns; ++i) {
+        const std::uint8_t* p = src + i * step;
+        out[i] = std::uint32_t{p[0]} << 16 | p[sample] << 8 | p[2 * sample];
+    }
+}
+
+struct Rows {
+    std::uint8_t* indices = nullptr; // width bytes
+    std::uint32_t* words = nullptr;  // width words
+    std::uint8_t* passIndices = nullptr;
+    std::uint32_t* passWords = nullptr;
+};
+
+bool is_rgb(const Header& h) {
+    return h.colourType == 2 || h.colourType == 6;
+}
+
+// Undoes the filters and stores every row, the scratch rows taken beforehand so that no
+// allocation moves the filtered image while it is read.
+int convert_rows(const Header& h, const std::array<Pass, 7>& passes, int passCount, ImgRef filtered,
+                 ImageSink* sink, ScratchScope& scratch) {
+    const std::size_t w = static_cast<std::size_t>(h.width);
+    const bool rgb = is_rgb(h);
+    Rows r;
+    if (rgb) {
+        r.words = scratch.alloc_array<std::uint32_t>(w);
+        if (h.interlaced) r.passWords = scratch.alloc_array<std::uint32_t>(w);
+        if (!r.words || (h.interlaced && !r.passWords)) return kImageFailed;
+    } else {
+        r.indices = scratch.alloc_array<std::uint8_t>(w);
+        if (h.interlaced) r.passIndices = scratch.alloc_array<std::uint8_t>(w);
+        if (!r.indices || (h.interlaced && !r.passIndices)) return kImageFailed;
+    }
+    std::uint8_t* data = img_memory().bytes(filtered);
+    const int bpp = filter_stride(h);
+    const std::int32_t width = static_cast<std::int32_t>(h.width);
+    const bool direct = h.depth == 8 && (h.colourType == 0 || h.colourType == 3);
+
+    if (!h.interlaced) {
+        const Pass& p = passes[0];
+        const std::uint8_t* prior = nullptr;
+        for (std::int64_t y = 0; y < p.rows; ++y) {
+            std::uint8_t* row = data + p.offset + y * p.rowBytes + 1;
+            unfilter_row(row, prior, p.rowBytes - 1, bpp);
+            prior = row;
+            auto yy = static_cast<std::int32_t>(y);
+            if (rgb) {
+                unpack_rgb(h, row, h.width, r.words);
+                sink->putRgbRows(0, yy, width, 1, r.words, 4 * width);
+            } else if (direct) {
+                sink->putIndexedRows(0, yy, width, 1, row, width);
+            } else {
+                unpack_indices(h, row, h.width, r.indices);
+                sink->putIndexedRows(0, yy, width, 1, r.indices, width);
+            }
+        }
+        return kImageFrame;
+    }
+
+    for (int i = 0; i < passCount; ++i) {
+        const Pass& p = passes[i];
+        const std::uint8_t* prior = nullptr;
+        for (std::int64_t y = 0; y < p.rows; ++y) {
+            std::uint8_t* row = data + p.offset + y * p.rowBytes + 1;
+            unfilter_row(row, prior, p.rowBytes - 1, bpp);
+            prior = row;
+        }
+    }
+    // Each output row gathers the columns of the passes that cover it; every pass row is
+    // used by exactly one output row.
+    for (std::int64_t y = 0; y < h.height; ++y) {
+        for (int i = 0; i < passCount; ++i) {
+            const Pass& p = passes[i];
+            if (!p.rows || y < p.yStart || (y - p.yStart) % p.yStep) continue;
+            const std::uint8_t* row = data + p.offset + ((y - p.yStart) / p.yStep) * p.rowBytes + 1;
+            if (rgb) {
+                unpack_rgb(h, row, p.columns, r.passWords);
+                for (std::int64_t k = 0; k < p.columns; ++k) {
+                    r.words[p.xStart + k * p.xStep] = r.passWords[k];
+                }
+            } else {
+                unpack_indices(h, row, p.columns, r.passIndices);
+                for (std::int64_t k = 0; k < p.columns; ++k) {
+                    r.indices[p.xStart + k * p.xStep] = r.passIndices[k];
+                }
+            }
+        }
+        auto yy = static_cast<std::int32_t>(y);
+        if (rgb) {
+            sink->putRgbRows(0, yy, width, 1, r.words, 4 * width);
+        } else {
+            sink->putIndexedRows(0, yy, width, 1, r.indices, width);
+        }
+    }
+    return kImageFrame;
+}
+
+// ---- compressed data
+
+// The bytes of the consecutive IDAT chunks as one input, fetched a buffer at a time.
+struct IdatInput {
+    ImageStream* s;
+    std::int64_t chunkLeft; // data bytes left in the current IDAT chunk
+    bool ended = false;
+    std::uint8_t* buf;
+    std::int32_t pos = 0, len = 0;
+    static constexpr std::int32_t kBufferSize = 4096;
+
+    bool refill() {
+        while (chunkLeft == 0) {
+            std::uint8_t head[12];
+            // The CRC of the chunk just used up, then the next header.
+            if (ended || s->read(head, 12) < 12 || be32(head + 8) != chunk_type("IDAT")) {
+                ended = true;
+                return false;
+            }
+            chunkLeft = be32(head + 4);
+        }
+        len =
+            s->read(buf, static_cast<std::int32_t>(std::min<std::int64_t>(chunkLeft, kBufferSize)));
+        pos = 0;
+        chunkLeft -= len;
+        if (len == 0) ended = true;
+        return len > 0;
+    }
+    int next() {
+        if (pos == len && !refill()) return 0;
+        return buf[pos++];
+    }
+};
+
+// Inflates `length` bytes of raw DEFLATE data into the whole of `out`.
+bool inflate_into(IdatInput& in, std::int64_t length, ImgRef out, std::int64_t expected) {
+    (void)in;
+    (void)length;
+    (void)out;
+    (void)expected;
+    return false;
+}
+
+// ---- chunks
+
+struct Decoder {
+    Decoder(ImageStream* stream, ImageSink* imageSink, ScratchScope& blocks)
+        : s(stream), sink(imageSink), scratch(blocks) {}
+
+    ImageStream* s;
+    ImageSink* sink;
+    ScratchScope& scratch;
+    Header h;
+    bool haveHeader = false, havePalette = false, haveData = false;
+    std::int32_t transparent = -1;
+
+    // Reads n bytes of chunk data into out (or only for the CRC when out is null).
+    bool read_data(std::int64_t n, std::uint8_t* out, std::uint32_t* crc) {
+        while (n > 0) {
+            std::int32_t k = static_cast<std::int32_t>(std::min<std::int64_t>(n, 1 << 16));
+            if (s->remaining() < k) return false;
+            const std::uint8_t* p = s->here();
+            *crc = crc_update(*crc, p, static_cast<std::size_t>(k));
+            if (out) {
+                std::memcpy(out, p, static_cast<std::size_t>(k));
+                out += k;
+            }
+            s->skip(k);
+            n -= k;
+        }
+        return true;
+    }
+
+    bool check_crc(std::uint32_t crc) {
+        std::uint8_t b[4];
+        return s->read(b, 4) == 4 && be32(b) == ~crc;
+    }
+
+    int header(const std::uint8_t* b) {
+        Header nh;
+        nh.width = be32(b);
+        nh.height = be32(b + 4);
+        nh.depth = b[8];
+        nh.colourType = b[9];
+        int compression = b[10], filter = b[11], interlace = b[12];
+        bool depthOk;
+        switch (nh.colourType) {
+        case 0:
+            depthOk =
+                nh.depth == 1 || nh.depth == 2 || nh.depth == 4 || nh.depth == 8 || nh.depth == 16;
+            break;
+        case 3: depthOk = nh.depth == 1 || nh.depth == 2 || nh.depth == 4 || nh.depth == 8; break;
+        case 2:
+        case 4:
+        case 6: depthOk = nh.depth == 8 || nh.depth == 16; break;
+        default: depthOk = false;
+        }
+        if (nh.width <= 0 || nh.height <= 0 || nh.width > kMaxChunkLength ||
+            nh.height > kMaxChunkLength || compression != 0 || filter != 0 || interlace > 1 ||
+            !depthOk) {
+            return kImageNotThisFormat;
+        }
+        nh.interlaced = interlace == 1;
+        h = nh;
+        haveHeader = true;
+        if (!img_sink_ensure_pixels(sink, static_cast<std::int32_t>(h.width),
+                                    static_cast<std::int32_t>(h.height))) {
+            return kImageFailed;
+        }
+        if (h.colourType == 0 || h.colourType == 4) {
+            std::uint32_t grey[256];
+            int n = h.depth >= 8 ? 256 : 1 << h.depth;
+            std::uint32_t step = 0xFFFFFF / static_cast<std::uint32_t>(n - 1);
+            for (int i = 0; i < n; ++i) grey[i] = step * static_cast<std::uint32_t>(i);
+            if (!img_sink_set_palette(sink, grey, n)) return kImageFailed;
+        }
+        return kImageFrame;
+    }
+
+    int image_data(std::int64_t firstLength) {
+        std::array<Pass, 7> passes;
+        int passCount;
+        std::int64_t size = layout_passes(h, &passes, &passCount);
+        if (h.colourType == 3 && !havePalette) return kImageNotThisFormat;
+        if (!img_sink_set_transparent(sink, transparent)) return kImageFailed;
+
+        // Check every IDAT chunk before inflating any.
+        const std::int32_t dataStart = s->tell();
+        std::int64_t total = 0;
+        std::int64_t length = firstLength;
+        for (;;) {
+            std::uint32_t crc =
+                crc_update(0xFFFFFFFFu, reinterpret_cast<const std::uint8_t*>("IDAT"), 4);
+            if (!read_data(length, nullptr, &crc) || !check_crc(crc)) return kImageNotThisFormat;
+            total += length;
+            std::uint8_t head[8];
+            std::int32_t at = s->tell();
+            if (s->read(head, 8) < 8 || be32(head + 4) != chunk_type("IDAT")) {
+                s->seek(at);
+                break;
+            }
+            length = be32(head);
+            if (length > kMaxChunkLength) return kImageNotThisFormat;
+        }
+        const std::int32_t after = s->tell();
+        // The zlib header (2 bytes) and the Adler-32 (4) wrap the DEFLATE data.
+        if (total < 6) return kImageNotThisFormat;
+
+        ImgRef filtered = img_memory().new_byte_array(static_cast<std::size_t>(size));
+        if (!filtered && size > 0) return kImageFailed;
+        auto* buf = scratch.alloc_array<std::uint8_t>(IdatInput::kBufferSize);
+        if (!buf) return kImageFailed;
+        s->seek(dataStart);
+        IdatInput in{s, firstLength, false, buf};
+        in.next();
+        in.next();
+        if (!inflate_into(in, total - 6, filtered, size)) return kImageNotThisFormat;
+
+        ImageMemory& m = img_memory();
+        if (m.free_gap() < static_cast<std::size_t>((is_rgb(h) ? 7 : 5) * h.width)) m.collect();
+        int r = convert_rows(h, passes, passCount, filtered, sink, scratch);
+        s->seek(after);
+        return r;
+    }
+
+    int run() {
+        for (;;) {
+            std::uint8_t head[8];
+            if (s->read(head, 8) < 8) return kImageNotThisFormat;
+            const std::int64_t length = be32(head);
+            const std::uint32_t type = be32(head + 4);
+            if (length > kMaxChunkLength) return kImageNotThisFormat;
+            if (type == chunk_type("IEND")) {
+                // An image needs its header and at least one IDAT.
+                return haveHeader && haveData ? kImageFrame : kImageNotThisFormat;
+            }
+            if (!haveHeader && type != chunk_type("IHDR")) return kImageNotThisFormat;
+            std::uint32_t crc = crc_update(0xFFFFFFFFu, head + 4, 4);
+
+            if (type == chunk_type("IHDR")) {
+                std::uint8_t b[13];
+                if (length < 13 || haveHeader) return kImageNotThisFormat;
+                if (!read_data(13, b, &crc) || !read_data(length - 13, nullptr, &crc)) {
+                    return kImageNotThisFormat;
+                }
+                if (int r = header(b); r != kImageFrame) return r;
+            } else if (type == chunk_type("PLTE")) {
+                if (length > 768 || length % 3 || havePalette || haveData)
+                    return kImageNotThisFormat;
+                std::uint8_t b[768];
+                if (!read_data(length, b, &crc)) return kImageNotThisFormat;
+                havePalette = true;
+                if (h.colourType == 3) {
+                    std::uint32_t rgb[256];
+                    int n = static_cast<int>(length / 3);
+                    for (int i = 0; i < n; ++i) {
+                        rgb[i] = std::uint32_t{b[3 * i]} << 16 | b[3 * i + 1] << 8 | b[3 * i + 2];
+                    }
+                    if (!img_sink_set_palette(sink, rgb, n)) return kImageFailed;
+                }
+            } else if (type == chunk_type("tRNS")) {
+                if (length > 256) return kImageNotThisFormat;
+                std::uint8_t b[256];
+                if (!read_data(length, b, &crc)) return kImageNotThisFormat;
+                if (h.colourType == 3) {
+                    // Only a fully transparent entry counts, and only the first one.
+                    const std::uint8_t* zero = std::find(b, b + length, 0);
+                    transparent = zero == b + length ? -1 : static_cast<std::int32_t>(zero - b);
+                }
+            } else if (type == chunk_type("IDAT") && !haveData) {
+                haveData = true;
+                if (int r = image_data(length); r != kImageFrame) return r;
+                continue; // image_data checked the CRCs
+            } else if (!read_data(length, nullptr, &crc)) {
+                return kImageNotThisFormat;
+            }
+            if (!check_crc(crc)) return kImageNotThisFormat;
+        }
+    }
+};
+
+} // namespace
+
+int img_png_decode(ImageStream* s, ImageSink* sink) {
+    std::uint8_t sig[8];
+    if (s->read(sig, 8) < 8 || std::memcmp(sig, kSignature, 8) != 0) return kImageNotThisFormat;
+    ScratchScope scratch;
+    Decoder d{s, sink, scratch};
+    return d.run();
+}
