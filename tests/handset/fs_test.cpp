@@ -1,0 +1,234 @@
+#include "handset/fs.h"
+#include "tests/handset/scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each test gets a scratch folder with the handset root "W" inside it.
+class HandsetFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(base_ / "W");
+        MH_fsSetRoot((base_ / "W").string());
+    }
+    void TearDown() override {
+        MH_fsCloseTracked();
+        MH_fsSetRoot("W");
+    }
+
+    void put(const std::string& rel, const std::string& bytes) {
+        fs::create_directories((base_ / "W" / rel).parent_path());
+        std::ofstream(base_ / "W" / rel, std::ios::binary) << bytes;
+    }
+    std::string get(const fs::path& host) {
+        std::ifstream in(host, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::vector<std::string> list(const char* path, int32_t length, int32_t* result) {
+        std::vector<char> buffer(static_cast<size_t>(length) + 8, '@');
+        *result = MH_fsListDir(path, buffer.data(), length);
+        std::vector<std::string> names;
+        if (*result != 0) return names;
+        for (const char* p = buffer.data(); *p; p += std::strlen(p) + 1) names.emplace_back(p);
+        return names;
+    }
+
+    ScratchDir scratch_;
+    const fs::path& base_ = scratch_.path();
+};
+
+TEST_F(HandsetFiles, OpenModes) {
+    EXPECT_EQ(MH_fsOpen("/W/none", MH_FS_READ), -12);
+    EXPECT_FALSE(fs::exists(base_ / "W/none"));
+    EXPECT_EQ(MH_fsOpen(nullptr, MH_FS_READ), -1);
+    EXPECT_EQ(MH_fsOpen(("/W/" + std::string(254, 'a')).c_str(), MH_FS_APPEND), -1);
+    EXPECT_EQ(MH_fsOpen("/W/nodir/file", MH_FS_APPEND), -1);
+    EXPECT_EQ(MH_fsOpen("/W", MH_FS_READ), -1); // a directory
+
+    // Append mode creates and appends.
+    for (const char* part : {"ab", "cd"}) {
+        int32_t fd = MH_fsOpen("/W/log", MH_FS_APPEND);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(MH_fsWrite(fd, part, 2), 2);
+        EXPECT_EQ(MH_fsClose(fd), 0);
+    }
+    EXPECT_EQ(get(base_ / "W/log"), "abcd");
+
+    int32_t fd = MH_fsOpen("/W/log", MH_FS_TRUNCATE);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(MH_fsWrite(fd, "x", 1), 1);
+    MH_fsClose(fd);
+    EXPECT_EQ(get(base_ / "W/log"), "x");
+
+    // Any other mode reads, and creates a missing file empty.
+    fd = MH_fsOpen("/W/empty", 3);
+    ASSERT_GE(fd, 0);
+    char b;
+    EXPECT_EQ(MH_fsRead(fd, &b, 1), -23);
+    EXPECT_EQ(MH_fsWrite(fd, "x", 1), -1);
+    MH_fsClose(fd);
+    EXPECT_TRUE(fs::exists(base_ / "W/empty"));
+    EXPECT_EQ(MH_fsClose(fd), -2);
+}
+
+TEST_F(HandsetFiles, ReadSeekAndStat) {
+    put("pri/data", "0123456789");
+    int32_t fd = MH_fsOpen("/W/pri/data", MH_FS_READ_WRITE);
+    ASSERT_GE(fd, 0);
+    char buf[16];
+    EXPECT_EQ(MH_fsRead(fd, buf, 4), 4);
+    EXPECT_EQ(MH_fsSeek(fd, 2, 1), 6);
+    EXPECT_EQ(MH_fsSeek(fd, -3, 2), 7);
+    EXPECT_EQ(MH_fsRead(fd, buf, 16), 3);
+    EXPECT_EQ(MH_fsRead(fd, buf, 16), -23);
+    EXPECT_EQ(MH_fsSeek(fd, 0, 3), -9);
+    EXPECT_EQ(MH_fsSeek(fd, -1, 0), -4);
+    EXPECT_EQ(MH_fsSeek(fd, 0, 0), 0);
+    MH_fsClose(fd);
+
+    FileStatus st{7, 0, 0}; // a file clears the caller's isDirectory
+    ASSERT_EQ(MH_fsStat("/W/pri/data", &st), 0);
+    EXPECT_EQ(st.isDirectory, 0);
+    EXPECT_EQ(st.size, 10);
+    EXPECT_GT(st.creationTime, 0);
+    ASSERT_EQ(MH_fsStat("/W/pri", &st), 0);
+    EXPECT_EQ(st.isDirectory, 1);
+    EXPECT_EQ(MH_fsStat("/W/pri/none", &st), -12);
+}
+
+TEST_F(HandsetFiles, DirectoryCodes) {
+    struct Step {
+        const char* what;
+        int32_t (*op)(const char*);
+        const char* path;
+        int32_t code;
+    };
+    put("full/file", "x");
+    const Step steps[] = {
+        {"mkdir", MH_fsMkdir, "/W/sh", 0},
+        {"mkdir existing", MH_fsMkdir, "/W/sh", -5},
+        {"mkdir without parent", MH_fsMkdir, "/W/a/b", -12},
+        {"rmdir not empty", MH_fsRmdir, "/W/full", -15},
+        {"rmdir missing", MH_fsRmdir, "/W/none", -12},
+        {"rmdir of a file", MH_fsRmdir, "/W/full/file", -1},
+        {"rmdir", MH_fsRmdir, "/W/sh", 0},
+        {"remove missing", MH_fsRemove, "/W/none", -12},
+        {"remove", MH_fsRemove, "/W/full/file", 0},
+        {"rmdir now empty", MH_fsRmdir, "/W/full", 0},
+    };
+    for (const Step& s : steps) EXPECT_EQ(s.op(s.path), s.code) << s.what;
+}
+
+TEST_F(HandsetFiles, DeniedWhereTheHostDenies) {
+    // The kernel refuses to unlink under /proc, for root too.
+    MH_fsSetRoot("/proc");
+    EXPECT_EQ(MH_fsRemove("/W/version"), -8);
+    EXPECT_EQ(MH_fsRmdir("/W/sys"), -8);
+}
+
+TEST_F(HandsetFiles, RenameNeverReplaces) {
+    put("a", "A");
+    put("b", "B");
+    EXPECT_EQ(MH_fsRename("/W/a", "/W/b"), -8);
+    EXPECT_EQ(get(base_ / "W/b"), "B");
+    EXPECT_EQ(MH_fsRename("/W/a", "/W/c"), 0);
+    EXPECT_EQ(get(base_ / "W/c"), "A");
+    EXPECT_EQ(MH_fsRename("/W/a", "/W/d"), -12);
+}
+
+TEST_F(HandsetFiles, Listing) {
+    int32_t r;
+    fs::create_directories(base_ / "W/empty");
+    std::vector<char> one(4, '@');
+    EXPECT_EQ(MH_fsListDir("/W/empty", one.data(), 1), 0);
+    EXPECT_EQ(one[0], '\0');
+    EXPECT_EQ(MH_fsListDir("/W/empty", one.data(), 0), -18);
+
+    put("dir/beta", "");
+    put("dir/alpha", "");
+    fs::create_directories(base_ / "W/dir/gamma");
+    std::vector<std::string> want{"alpha", "beta", "gamma"};
+    EXPECT_EQ(list("/W/dir", 64, &r), want);
+    EXPECT_EQ(list("/W/dir/", 64, &r), want);
+    EXPECT_EQ(list("\\W\\dir", 64, &r), want);
+    // "alpha\0beta\0gamma\0" is 17 bytes, and the closing NUL makes 18.
+    EXPECT_EQ(list("/W/dir", 18, &r), want);
+    list("/W/dir", 17, &r);
+    EXPECT_EQ(r, -18);
+    list("/W/none", 64, &r);
+    EXPECT_EQ(r, -1);
+
+    FsDirListing* l = MH_fsOpenDir("/W/dir");
+    ASSERT_NE(l, nullptr);
+    std::vector<std::string> seen;
+    while (const char* n = MH_fsReadDir(l)) seen.emplace_back(n);
+    EXPECT_EQ(seen, (std::vector<std::string>{".", "..", "alpha", "beta", "gamma"}));
+    MH_fsRewindDir(l);
+    EXPECT_STREQ(MH_fsReadDir(l), ".");
+    EXPECT_EQ(MH_fsCloseDir(l), 0);
+    EXPECT_EQ(MH_fsOpenDir(""), nullptr);
+    EXPECT_EQ(MH_fsOpenDir("/W/dir/beta"), nullptr);
+}
+
+TEST_F(HandsetFiles, RemovingATrackedFileClosesItFirst) {
+    put("app.jar", "PK");
+    int32_t fd = MH_fsOpen("/W/app.jar", MH_FS_READ);
+    ASSERT_GE(fd, 0);
+    MH_fsTrack(fd, "/W/app.jar");
+    EXPECT_EQ(MH_fsRemove("/W/app.jar"), 0);
+    EXPECT_FALSE(fs::exists(base_ / "W/app.jar"));
+    EXPECT_EQ(MH_fsClose(fd), -2); // already closed by the remove
+}
+
+TEST_F(HandsetFiles, PathsStayInsideTheRoot) {
+    std::ofstream(base_ / "outside") << "secret";
+    fs::create_directories(base_ / "W/pri");
+    fs::create_symlink(base_ / "outside", base_ / "W/pri/link");
+    fs::create_directory_symlink(base_, base_ / "W/pri/up");
+    fs::create_symlink(base_ / "notyet", base_ / "W/pri/dangling");
+
+    const char* escapes[] = {
+        "/W/../outside",     "/W/pri/../../outside", "/W/pri/link",      "/W/pri/up/outside",
+        "/W/pri/up/newfile", "/W/pri/dangling",      "\\W\\..\\outside", "/W/pri/.."};
+    for (const char* p : escapes) {
+        SCOPED_TRACE(p);
+        FileStatus st{};
+        EXPECT_LT(MH_fsOpen(p, MH_FS_READ), 0);
+        EXPECT_LT(MH_fsOpen(p, MH_FS_TRUNCATE), 0);
+        EXPECT_EQ(MH_fsStat(p, &st), -12);
+        EXPECT_LT(MH_fsRemove(p), 0);
+        EXPECT_LT(MH_fsMkdir(p), 0);
+        EXPECT_LT(MH_fsRename("/W/pri", p), 0);
+        std::string host;
+        EXPECT_FALSE(MH_fsHostPath(p, host));
+    }
+    EXPECT_EQ(get(base_ / "outside"), "secret");
+    EXPECT_FALSE(fs::exists(base_ / "notyet"));
+    EXPECT_FALSE(fs::exists(base_ / "newfile"));
+
+    // Names that only look like escapes stay inside.
+    std::string host;
+    ASSERT_TRUE(MH_fsHostPath("/W/pri/..x/./y", host));
+    EXPECT_EQ(host, (base_ / "W/pri/..x/y").string());
+    // "/Wx" is no handset path: it is the emulator's own host path, used as it stands.
+    ASSERT_TRUE(MH_fsHostPath("/Wx/y", host));
+    EXPECT_EQ(host, "/Wx/y");
+}
+
+TEST_F(HandsetFiles, FixedFigures) {
+    EXPECT_EQ(MH_fsAvailableSpace(), 4096000);
+    EXPECT_EQ(MH_fsTotalSpace(), 4096000);
+}
+
+} // namespace
