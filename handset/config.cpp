@@ -1,7 +1,7 @@
 #include "handset/config.h"
 
 #include "handset/fs.h"
-#include "handset/standin.h"
+#include "vm/osdep.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

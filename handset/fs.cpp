@@ -1,6 +1,6 @@
 #include "handset/fs.h"
 
-#include "handset/standin.h"
+#include "vm/osdep.h"
 
 #include <algorithm>
 #include <cerrno>

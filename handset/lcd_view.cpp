@@ -1,6 +1,6 @@
 #include "handset/lcd_view.h"
 
-#include "handset/standin.h"
+#include "vm/osdep.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,8 +1,10 @@
 #include "handset/skin.h"
 
 #include "handset/keycodes.h"
+#include "handset/lcd_standin.h"
 #include "handset/skin_picture.h"
-#include "handset/standin.h"
+#include "handset/startup.h"
+#include "vm/osdep.h"
 
 #include <array>
 #include <climits>

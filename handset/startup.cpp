@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "handset/console.h"
+#include "handset/fs.h"
 #include "handset/ksc5601.h"
 #include "handset/shell.h"
 #include "platform/standins.h"

@@ -1,11 +1,6 @@
 // Thin stand-ins, each replaced by its owner (see platform/standins.h).
 #include "platform/standins.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <string>
-
 #include "handset/startup.h"
 #include "port/hostlib.h"
 #include "vm/osdep.h"
@@ -39,13 +34,3 @@ int MH_netInit() {
 }
 
 void MH_smsInit() {}
-
-int32_t MH_fsMkdir(const char* path) {
-    // "/W..." is the folder W of the current directory.
-    std::string host = path;
-    if (!host.empty() && host[0] == '/') host.erase(0, 1);
-    if (mkdir(host.c_str(), 0777) == 0) return 0;
-    if (errno == EEXIST) return -5;
-    if (errno == ENOENT) return -12;
-    return -1;
-}

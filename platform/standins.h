@@ -16,5 +16,3 @@ void MV_bindDeveloperDll(void* module);
 // Host sockets and the short-message store, started at every boot.
 int MH_netInit();
 void MH_smsInit();
-// Makes a directory of the handset file system: 0, -5 when it exists, -12 without parent.
-int32_t MH_fsMkdir(const char* path);

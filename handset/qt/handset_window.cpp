@@ -2,10 +2,11 @@
 
 #include "handset/config.h"
 #include "handset/heap_band.h"
+#include "handset/ksc5601.h"
 #include "handset/lcd_view.h"
 #include "handset/qt/keymap.h"
 #include "handset/qt/shell_outlets.h"
-#include "handset/standin.h"
+#include "vm/osdep.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,0 +1,84 @@
+// The window thread's steps of the handset shell (see handset/shell.h): the Qt application,
+// the handset window, the skin and its picture, and the message loop.
+#include "handset/shell.h"
+
+#include "handset/lcd_standin.h"
+#include "handset/qt/handset_window.h"
+#include "handset/qt/shell_outlets.h"
+#include "handset/skin.h"
+#include "handset/startup.h"
+#include "platform/standins.h"
+
+#include <QApplication>
+#include <QMetaObject>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+int qtArgc = 1;
+char* qtArgv[2];
+std::unique_ptr<QApplication> application;
+std::unique_ptr<HandsetWindow> window;
+} // namespace
+
+void shellInit(const char* argv0) {
+    // Qt sees only the program name: the emulator's own options are not Qt's.
+    static std::string name = argv0 ? argv0 : "Handemu";
+    qtArgv[0] = name.data();
+    QApplication::setApplicationName("Handemu");
+    application = std::make_unique<QApplication>(qtArgc, qtArgv);
+}
+
+// Until a skin is loaded the key table is the built-in one and the LCD the built-in
+// 120 x 160 buffer; both are what the skin loader and the LCD services start with.
+void shellSelectBuiltinKeyTable() {}
+
+void shellCreateWindow() {
+    ShellOutlets outlets = shellOutlets();
+    outlets.postHandsetEvent = MV_postHandsetEvent;
+    shellSetOutlets(outlets);
+    window = std::make_unique<HandsetWindow>();
+}
+
+int shellLoadSkin(const char* path) {
+    StartupSettings& s = startupSettings();
+    return skinLoad(path, &s.heapSize, s.heapSizeGiven);
+}
+
+bool shellLoadPicture() {
+    return window && window->loadPicture(skinCurrent());
+}
+
+const char* shellPictureFile() {
+    return skinCurrent().bmpUp.c_str();
+}
+
+void shellShowWindow() {
+    window->showHandset();
+}
+
+void shellClearLcd() {
+    const SkinFile& skin = skinCurrent();
+    if (uint16_t* lcd = MH_fbGetBuffer())
+        std::memset(lcd, 0xFF,
+                    static_cast<size_t>(skin.lcdWidth()) * static_cast<size_t>(skin.lcdHeight()) *
+                        2);
+    MH_fbFlush(1, 0, 0, skin.lcdWidth(), skin.lcdHeight());
+}
+
+void shellRunMessageLoop() {
+    QApplication::exec();
+}
+
+void shellQuitMessageLoop() {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+}
+
+void shellTeardown() {
+    window.reset();
+    application.reset();
+}

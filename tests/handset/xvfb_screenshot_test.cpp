@@ -1,0 +1,134 @@
+// The shell on a real X server (Xvfb): the default skin's handset is on the screen, pixel for
+// pixel, with the LCD showing what was flushed into it. The screenshot is left in the test's
+// folder as "handset_xvfb.png".
+#include "handset/skin_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int* out) {
+    int fds[2];
+    if (out && pipe(fds) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (out) {
+            dup2(fds[1], 1);
+            close(fds[0]);
+            close(fds[1]);
+        }
+        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (out) {
+        close(fds[1]);
+        *out = fds[0];
+    }
+    return pid;
+}
+
+void stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+
+// A line from the pipe, or "" when it closes or nothing comes in time.
+std::string readLine(int fd, int timeoutMs) {
+    std::string line;
+    for (int waited = 0; waited < timeoutMs;) {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(fd, &set);
+        timeval tv{0, 100000};
+        if (select(fd + 1, &set, nullptr, nullptr, &tv) <= 0) {
+            waited += 100;
+            continue;
+        }
+        char c;
+        if (read(fd, &c, 1) != 1) return "";
+        if (c == '\n') return line;
+        line += c;
+    }
+    return "";
+}
+
+TEST(ShellUnderXvfb, ShowsTheDefaultSkinsHandset) {
+    if (!fs::exists("/usr/bin/Xvfb") || !fs::exists("/usr/bin/import"))
+        GTEST_SKIP() << "needs Xvfb and ImageMagick's import";
+    int display = 70 + getpid() % 200;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
+           fs::exists("/tmp/.X" + std::to_string(display) + "-lock"))
+        ++display;
+    std::string name = ":" + std::to_string(display);
+    pid_t xvfb = spawn({"/usr/bin/Xvfb", name, "-screen", "0", "420x800x24", "-nolisten", "tcp"},
+                       {}, nullptr);
+    for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(fs::exists("/tmp/.X11-unix/X" + std::to_string(display))) << "Xvfb did not start";
+
+    int out = -1;
+    pid_t demo = spawn({SHELL_DEMO, DEFAULT_SKIN},
+                       {"DISPLAY=" + name, "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=/tmp"}, &out);
+    std::string ready = readLine(out, 20000);
+    int px = -1, py = -1, wx, wy, ww, wh;
+    bool shown =
+        std::sscanf(ready.c_str(), "ready %d %d %d %d %d %d", &px, &py, &wx, &wy, &ww, &wh) == 6;
+    std::string shot = (fs::current_path() / "handset_xvfb.png").string();
+    int grabbed = -1;
+    if (shown)
+        grabbed =
+            std::system(("/usr/bin/import -display " + name + " -window root png:" + shot).c_str());
+    stop(demo);
+    close(out);
+    stop(xvfb);
+    ASSERT_TRUE(shown) << "the window was not shown: \"" << ready << "\"";
+    ASSERT_EQ(grabbed, 0);
+
+    QImage screen(QString::fromStdString(shot));
+    ASSERT_FALSE(screen.isNull());
+    SkinPicture picture;
+    ASSERT_TRUE(bmpReadFile(DEFAULT_PICTURE, picture));
+    EXPECT_EQ(wx, 0); // top left of the screen
+    EXPECT_EQ(wy, 0);
+    ASSERT_LE(px + picture.width, screen.width());
+    ASSERT_LE(py + picture.height + 30, screen.height());
+
+    // The picture outside the LCD is shown as it is; the LCD shows the demonstration screen.
+    const QRect lcd(30, 64, 240, 320);
+    int differing = 0, lcdDark = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            QRgb shown = screen.pixel(px + x, py + y) & 0xFFFFFF;
+            if (lcd.contains(x, y)) {
+                if (y - lcd.top() < 18 && qBlue(shown) < 0x40) ++lcdDark;
+            } else if (shown != (picture.pixels[y * picture.width + x] & 0xFFFFFF)) {
+                ++differing;
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(lcdDark, 240 * 18 / 2); // the demonstration's dark title bar
+    // The status band below the picture: white, with the heap bar's black frame at its foot.
+    EXPECT_EQ(screen.pixel(px + 150, py + picture.height + 10) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(screen.pixel(px + 299, py + picture.height + 25) & 0xFFFFFF, 0x000000u);
+}
+
+} // namespace
