@@ -152,15 +152,16 @@ void HandsetView::bandRepaint(void* self) {
 
 void HandsetView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    osDepLock();
     painter.drawImage(0, 0, picture_);
+    painter.fillRect(bandRect(), Qt::white);
+    // The LCD image is the one thing the VM thread writes.
+    osDepLock();
     const uint32_t* lcd = lcdViewPixels();
     if (lcd && lcdViewWidth() > 0 && lcdViewHeight() > 0) {
         QImage image(reinterpret_cast<const uchar*>(lcd), lcdViewWidth(), lcdViewHeight(),
                      lcdViewWidth() * 4, QImage::Format_RGB32);
         painter.drawImage(lcdRect_.topLeft(), image);
     }
-    painter.fillRect(bandRect(), Qt::white);
     osDepUnlock();
     drawHeapBar(painter);
 }

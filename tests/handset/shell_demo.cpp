@@ -2,9 +2,11 @@
 // running program: the shell as Handemu shows it, for screenshots.
 //   handset_shell_demo <skin file>
 // Prints "ready <picture x> <picture y> <window x> <window y> <width> <height>" once the window
-// is shown, and runs until killed.
+// is shown, then "event <code> <key>" for every handset event and "char <UCS-2>" for every
+// typed character the window posts, and runs until killed.
 #include "handset/heap_band.h"
 #include "handset/lcd_standin.h"
+#include "handset/qt/shell_outlets.h"
 #include "handset/shell.h"
 #include "handset/skin.h"
 
@@ -78,6 +80,19 @@ int main(int argc, char** argv) {
     }
     shellInit(argv[0]);
     shellCreateWindow();
+    // What the window posts is printed, so that a test can drive it through the X server.
+    ShellOutlets outlets = shellOutlets();
+    outlets.postHandsetEvent = [](int32_t code, intptr_t arg) {
+        std::printf("event %d %d\n", code, static_cast<int>(arg));
+        std::fflush(stdout);
+        return 1;
+    };
+    outlets.putTypedChar = [](int32_t ch) {
+        std::printf("char %d\n", ch);
+        std::fflush(stdout);
+        return 1;
+    };
+    shellSetOutlets(outlets);
     if (shellLoadSkin(argv[1]) != 0 || !shellLoadPicture()) return 1;
     shellShowWindow();
     shellClearLcd();

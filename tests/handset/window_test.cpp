@@ -182,14 +182,13 @@ TEST_F(HandsetWindowTest, HoldingASkinKeyRepeats) {
     for (const Posted& p : rec_.events) EXPECT_EQ(p.arg, '5');
     for (size_t i = 1; i + 1 < rec_.events.size(); ++i) EXPECT_EQ(rec_.events[i].code, 4);
 
-    // Timers never fire early; how late they are depends on the machine, so only report it.
-    qint64 first = rec_.events[1].ms - rec_.events[0].ms;
-    EXPECT_GE(first, 500);
-    std::printf("first repeat after %lld ms, then", static_cast<long long>(first));
-    for (size_t i = 2; i + 1 < rec_.events.size(); ++i) {
-        qint64 gap = rec_.events[i].ms - rec_.events[i - 1].ms;
-        EXPECT_GE(gap, 160);
-        std::printf(" %lld", static_cast<long long>(gap));
+    // Repeat k is due 525 + 175 k ms after the press. Timers do not fire before they are due;
+    // how late they are (and a late tick's catching up) depends on the machine, so only report.
+    std::printf("repeats after");
+    for (size_t i = 1; i + 1 < rec_.events.size(); ++i) {
+        qint64 since = rec_.events[i].ms - rec_.events[0].ms;
+        EXPECT_GE(since, 515 + 175 * static_cast<qint64>(i - 1)) << "repeat " << i;
+        std::printf(" %lld", static_cast<long long>(since));
     }
     std::printf(" ms\n");
     EXPECT_EQ(rec_.backlight, (std::vector<std::pair<int32_t, int32_t>>{{0, 7000}}));

@@ -1,5 +1,6 @@
 // The shell on a real X server (Xvfb): the default skin's handset is on the screen, pixel for
-// pixel, with the LCD showing what was flushed into it. The screenshot is left in the test's
+// pixel, with the LCD showing what was flushed into it, and a click on a skin key and PC keys
+// sent through the server reach the window's outlets. The screenshot is left in the test's
 // folder as "handset_xvfb.png".
 #include "handset/skin_picture.h"
 
@@ -15,6 +16,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -93,9 +95,24 @@ TEST(ShellUnderXvfb, ShowsTheDefaultSkinsHandset) {
         std::sscanf(ready.c_str(), "ready %d %d %d %d %d %d", &px, &py, &wx, &wy, &ww, &wh) == 6;
     std::string shot = (fs::current_path() / "handset_xvfb.png").string();
     int grabbed = -1;
-    if (shown)
+    std::vector<std::string> posted;
+    bool drove = false;
+    if (shown) {
         grabbed =
             std::system(("/usr/bin/import -display " + name + " -window root png:" + shot).c_str());
+        // A click on the skin's "5" key, then PC keys, through the X server.
+        if (fs::exists("/usr/bin/xdotool")) {
+            std::string at = std::to_string(px + 150) + " " + std::to_string(py + 598);
+            std::string command = "DISPLAY=" + name + " /usr/bin/xdotool mousemove " + at +
+                                  " click 1 key F1 KP_Divide type a";
+            drove = std::system(command.c_str()) == 0;
+            while (drove && posted.size() < 7) {
+                std::string line = readLine(out, 5000);
+                if (line.empty()) break;
+                posted.push_back(line);
+            }
+        }
+    }
     stop(demo);
     close(out);
     stop(xvfb);
@@ -129,6 +146,11 @@ TEST(ShellUnderXvfb, ShowsTheDefaultSkinsHandset) {
     // The status band below the picture: white, with the heap bar's black frame at its foot.
     EXPECT_EQ(screen.pixel(px + 150, py + picture.height + 10) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(screen.pixel(px + 299, py + picture.height + 25) & 0xFFFFFF, 0x000000u);
+
+    if (!drove) GTEST_SKIP() << "no xdotool: input through the X server not tried";
+    EXPECT_EQ(posted,
+              (std::vector<std::string>{"event 2 53", "event 3 53", "event 2 -13", "event 3 -13",
+                                        "event 2 35", "event 3 35", "char 97"}));
 }
 
 } // namespace
