@@ -1,0 +1,682 @@
+// DEFLATE decoding, RFC 1951.
+//
+// Codes are decoded through tables indexed by the next input bits: one lookup gives a literal,
+// the end of the block, or a length or distance with its base and extra-bit count, so most
+// symbols cost one load. Codes longer than the first level go through a second-level table.
+// The bit buffer is 64 bits wide and refilled eight bytes at a time while the input and the
+// output are far from their ends; near the ends a careful loop takes over, which checks every
+// byte.
+#include "vm/inflate.h"
+
+#include <cstring>
+
+#include "vm/osdep.h"
+
+namespace {
+
+// Table entry layout (32 bits):
+//   bits 0-7    bits to consume: code length plus extra bits (subtable pointer: first-level bits)
+//   bits 8-11   code length, the shift to the extra bits (subtable pointer: its index bits)
+//   bits 12-15  flags below
+//   bits 16-30  literal byte, length or distance base, precode symbol or subtable start
+//   bit 31      literal
+constexpr uint32_t kLiteral = 0x80000000u;
+constexpr uint32_t kExceptional = 0x8000;
+constexpr uint32_t kBadSymbol = 0x4000; // literal/length 286-287 or distance 30-31
+constexpr uint32_t kEndOfBlock = 0x2000;
+constexpr uint32_t kSubtable = 0x1000;
+constexpr uint32_t kNoCode = kExceptional; // a bit pattern no code starts with
+
+constexpr unsigned kLitlenTableBits = 10;
+constexpr unsigned kDistTableBits = 8;
+constexpr unsigned kPrecodeTableBits = 7;
+// Largest complete codes' tables for these first-level widths (computed as zlib's "enough").
+constexpr size_t kLitlenCapacity = 1334;
+constexpr size_t kDistCapacity = 402;
+constexpr size_t kPrecodeCapacity = 128;
+
+constexpr unsigned kMaxLengths = 318; // HLIT + HDIST
+constexpr unsigned kMaxCodeLength = 15;
+
+// Bytes the fast loop needs in hand: two eight-byte refills per step.
+constexpr size_t kInputMargin = 16;
+// Output room the fast loop needs: three literals. A match gets word copies when there is
+// room for their overshoot, else an exact copy.
+constexpr size_t kOutputMargin = 3;
+constexpr size_t kCopyOvershoot = 16;
+constexpr size_t kStageSize = 8192;
+// Bytes past the input the decoder may consume before it gives up; the end check then fails.
+constexpr size_t kMaxOverrun = 4;
+
+constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                      15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                      67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr uint16_t kDistBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                    33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                    1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                    6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr uint8_t kPrecodeOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                       11, 4,  12, 3, 13, 2, 14, 1, 15};
+
+// Each symbol's entry without its code length, which the table builder adds.
+struct SymbolEntries {
+    uint32_t litlen[288];
+    uint32_t dist[32];
+    uint32_t precode[19];
+    constexpr SymbolEntries() : litlen(), dist(), precode() {
+        for (unsigned s = 0; s < 256; ++s) litlen[s] = kLiteral | (s << 16);
+        litlen[256] = kExceptional | kEndOfBlock;
+        for (unsigned s = 257; s < 286; ++s)
+            litlen[s] = uint32_t(kLengthBase[s - 257]) << 16 | kLengthExtra[s - 257];
+        litlen[286] = litlen[287] = kExceptional | kBadSymbol;
+        for (unsigned s = 0; s < 30; ++s) dist[s] = uint32_t(kDistBase[s]) << 16 | kDistExtra[s];
+        dist[30] = dist[31] = kExceptional | kBadSymbol;
+        for (unsigned s = 0; s < 19; ++s) precode[s] = s << 16;
+    }
+};
+constexpr SymbolEntries kSymbols;
+
+enum class CodeKind { Litlen, Dist, Precode };
+
+// The next canonical code of a length, kept bit-reversed as codes arrive LSB first.
+inline unsigned nextReversedCode(unsigned code, unsigned length) {
+    unsigned bit = 1u << (length - 1);
+    while (code & bit) bit >>= 1;
+    return bit ? (code & (bit - 1)) | bit : 0;
+}
+
+// Builds the decoding table of a code given by its lengths. Refuses over-subscribed codes
+// and incomplete ones, except one code of length 1 (as zlib does), and all-zero lengths.
+InflateError buildTable(uint32_t* table, size_t capacity, const uint8_t* lengths, unsigned count,
+                        const uint32_t* symbolEntries, unsigned requestedBits, CodeKind kind,
+                        unsigned* tableBits) {
+    unsigned perLength[kMaxCodeLength + 1] = {};
+    for (unsigned s = 0; s < count; ++s) ++perLength[lengths[s]];
+    unsigned maxLength = kMaxCodeLength;
+    while (maxLength > 0 && perLength[maxLength] == 0) --maxLength;
+    if (maxLength == 0) return InflateError::EmptyCodeTable;
+
+    int left = 1;
+    for (unsigned len = 1; len <= kMaxCodeLength; ++len) {
+        left = (left << 1) - int(perLength[len]);
+        if (left < 0) return InflateError::OverSubscribedCode;
+    }
+    bool incomplete = left > 0;
+    if (incomplete && (kind == CodeKind::Precode || maxLength != 1))
+        return InflateError::IncompleteCode;
+
+    unsigned offset[kMaxCodeLength + 2];
+    offset[1] = 0;
+    for (unsigned len = 1; len <= kMaxCodeLength; ++len)
+        offset[len + 1] = offset[len] + perLength[len];
+    uint16_t sorted[288];
+    for (unsigned s = 0; s < count; ++s)
+        if (lengths[s]) sorted[offset[lengths[s]]++] = uint16_t(s);
+
+    unsigned rootBits = requestedBits < maxLength ? requestedBits : maxLength;
+    size_t rootSize = size_t(1) << rootBits;
+    if (incomplete)
+        for (size_t i = 0; i < rootSize; ++i) table[i] = kNoCode;
+
+    // Codes of length len go into the first 2^len entries; doubling that part copies them
+    // over every longer index that starts with their bits.
+    unsigned code = 0, next = 0, len = 1;
+    for (; len <= rootBits; ++len) {
+        for (unsigned n = perLength[len]; n > 0; --n) {
+            table[code] = symbolEntries[sorted[next++]] + (len << 8) + len;
+            code = nextReversedCode(code, len);
+        }
+        if (len < rootBits) memcpy(table + (size_t(1) << len), table, sizeof(uint32_t) << len);
+    }
+
+    size_t end = rootSize, subStart = 0;
+    unsigned subBits = 0, prefix = ~0u;
+    for (; len <= maxLength; ++len) {
+        for (; perLength[len] > 0; --perLength[len]) {
+            if ((code & (rootSize - 1)) != prefix) {
+                // Wide enough for every code that starts with this prefix.
+                prefix = code & unsigned(rootSize - 1);
+                subBits = len - rootBits;
+                int room = 1 << subBits;
+                while (subBits + rootBits < maxLength) {
+                    room -= int(perLength[subBits + rootBits]);
+                    if (room <= 0) break;
+                    ++subBits;
+                    room <<= 1;
+                }
+                subStart = end;
+                end += size_t(1) << subBits;
+                if (end > capacity) return InflateError::InvalidCode; // cannot happen
+                table[prefix] =
+                    kExceptional | kSubtable | uint32_t(subStart) << 16 | subBits << 8 | rootBits;
+            }
+            unsigned rest = len - rootBits;
+            uint32_t entry = symbolEntries[sorted[next++]] + (rest << 8) + rest;
+            for (size_t i = code >> rootBits; i < (size_t(1) << subBits); i += size_t(1) << rest)
+                table[subStart + i] = entry;
+            code = nextReversedCode(code, len);
+        }
+    }
+    *tableBits = rootBits;
+    return InflateError::None;
+}
+
+struct FixedTables {
+    uint32_t litlen[512];
+    uint32_t dist[32];
+    unsigned litlenBits = 0, distBits = 0;
+    FixedTables() {
+        uint8_t lengths[288];
+        memset(lengths, 8, 144);
+        memset(lengths + 144, 9, 112);
+        memset(lengths + 256, 7, 24);
+        memset(lengths + 280, 8, 8);
+        buildTable(litlen, 512, lengths, 288, kSymbols.litlen, kLitlenTableBits, CodeKind::Litlen,
+                   &litlenBits);
+        memset(lengths, 5, 32);
+        buildTable(dist, 32, lengths, 32, kSymbols.dist, kDistTableBits, CodeKind::Dist, &distBits);
+    }
+};
+
+const FixedTables& fixedTables() {
+    static const FixedTables tables;
+    return tables;
+}
+
+inline uint64_t load64(const uint8_t* p) {
+    uint64_t v;
+    memcpy(&v, p, 8);
+    return v; // little-endian host
+}
+inline void store64(uint8_t* p, uint64_t v) {
+    memcpy(p, &v, 8);
+}
+inline uint64_t lowBits(uint64_t v, unsigned n) {
+    return v & ((uint64_t(1) << n) - 1);
+}
+
+// Copies a match of length bytes from distance back; may write up to 15 bytes past the match.
+inline void copyMatchFast(uint8_t* out, size_t distance, unsigned length) {
+    const uint8_t* src = out - distance;
+    uint8_t* end = out + length;
+    if (distance >= 8) {
+        do {
+            store64(out, load64(src));
+            store64(out + 8, load64(src + 8));
+            src += 16;
+            out += 16;
+        } while (out < end);
+    } else if (distance == 1) {
+        uint64_t v = 0x0101010101010101ull * *src;
+        do {
+            store64(out, v);
+            store64(out + 8, v);
+            out += 16;
+        } while (out < end);
+    } else {
+        // Lay down one period's worth of eight bytes, then copy words from a multiple of the
+        // period at least eight back.
+        for (int i = 0; i < 8; ++i) out[i] = src[i];
+        size_t step = distance * ((8 + distance - 1) / distance);
+        src = out + 8 - step;
+        out += 8;
+        while (out < end) {
+            store64(out, load64(src));
+            src += 8;
+            out += 8;
+        }
+    }
+}
+
+class Inflater {
+public:
+    Inflater(const uint8_t* input, size_t inputLength, InflateReader read, void* context,
+             uint8_t* output, size_t outputLength)
+        : in_(input), inEnd_(input + (read ? 0 : inputLength)), read_(read), context_(context),
+          inputLength_(inputLength), fetched_(read ? 0 : inputLength), outBegin_(output),
+          out_(output), outEnd_(output + outputLength) {
+        if (read_) in_ = inEnd_ = stage_;
+    }
+
+    InflateError run() {
+        for (bool last = false; !last;) {
+            if (!need(3)) return InflateError::InputExhausted;
+            last = take(1);
+            unsigned type = unsigned(take(2));
+            InflateError error;
+            switch (type) {
+            case 0: error = storedBlock(); break;
+            case 1: {
+                const FixedTables& f = fixedTables();
+                error = huffmanBlock(f.litlen, f.litlenBits, f.dist, f.distBits);
+                break;
+            }
+            case 2:
+                error = dynamicHeader();
+                if (error == InflateError::None)
+                    error = huffmanBlock(litlen_, litlenBits_, dist_, distBits_);
+                break;
+            default: return InflateError::InvalidBlockType;
+            }
+            if (error != InflateError::None) return error;
+        }
+        if (consumedBytes() != inputLength_) return InflateError::InputBits;
+        if (out_ != outEnd_) return InflateError::OutputBits;
+        return InflateError::None;
+    }
+
+private:
+    // Bytes of input the decoder has used, counting a partly used last byte.
+    size_t consumedBytes() const {
+        size_t advanced = fetched_ - size_t(inEnd_ - in_) + overrun_;
+        return advanced - bitsLeft_ / 8;
+    }
+
+    // Pulls more input into the stage, keeping the eight bytes before the cursor so that a
+    // stored block can step back over bytes still in the bit buffer.
+    bool pull() {
+        if (!read_ || sourceDone_ || fetched_ >= inputLength_) return false;
+        size_t keep = size_t(in_ - stage_) < 8 ? size_t(in_ - stage_) : 8;
+        size_t live = size_t(inEnd_ - in_) + keep;
+        memmove(stage_, in_ - keep, live);
+        in_ = stage_ + keep;
+        inEnd_ = stage_ + live;
+        size_t want = kStageSize - live;
+        if (want > inputLength_ - fetched_) want = inputLength_ - fetched_;
+        size_t got = want ? read_(context_, stage_ + live, want) : 0;
+        if (got > want) got = want;
+        if (got == 0) sourceDone_ = true;
+        fetched_ += got;
+        inEnd_ += got;
+        return got > 0;
+    }
+
+    // Fills the bit buffer to at least 56 bits; past the input it feeds zero bytes, and fails
+    // once more than kMaxOverrun of them would be used.
+    bool refill() {
+        if (inEnd_ - in_ < 8) pull();
+        if (inEnd_ - in_ >= 8) {
+            bitBuffer_ |= load64(in_) << bitsLeft_;
+            in_ += (63 - bitsLeft_) >> 3;
+            bitsLeft_ |= 56;
+            return true;
+        }
+        while (bitsLeft_ < 56) {
+            if (in_ == inEnd_ && !pull()) {
+                ++overrun_;
+            } else {
+                bitBuffer_ |= uint64_t(*in_++) << bitsLeft_;
+            }
+            bitsLeft_ += 8;
+        }
+        return overrun_ <= bitsLeft_ / 8 + kMaxOverrun;
+    }
+
+    bool need(unsigned bits) { return bitsLeft_ >= bits || refill(); }
+    uint64_t take(unsigned bits) {
+        uint64_t v = lowBits(bitBuffer_, bits);
+        bitBuffer_ >>= bits;
+        bitsLeft_ -= bits;
+        return v;
+    }
+
+    InflateError storedBlock() {
+        // Step back over the whole bytes in the bit buffer; the block starts at a byte.
+        take(bitsLeft_ & 7);
+        size_t whole = bitsLeft_ / 8;
+        if (overrun_ > whole) return InflateError::InputExhausted;
+        in_ -= whole - overrun_;
+        overrun_ = 0;
+        bitBuffer_ = 0;
+        bitsLeft_ = 0;
+        while (inEnd_ - in_ < 4 && pull()) {
+        }
+        if (inEnd_ - in_ < 4) return InflateError::InputExhausted;
+        unsigned len = unsigned(in_[0]) | unsigned(in_[1]) << 8;
+        unsigned nlen = unsigned(in_[2]) | unsigned(in_[3]) << 8;
+        in_ += 4;
+        if ((len ^ nlen) != 0xFFFF) return InflateError::BadLengthField;
+        if (len > inputLength_ - consumedBytes()) return InflateError::InputOverflow;
+        if (len > size_t(outEnd_ - out_)) return InflateError::OutputOverflow;
+        while (len > 0) {
+            if (in_ == inEnd_ && !pull()) return InflateError::InputExhausted;
+            size_t n = size_t(inEnd_ - in_) < len ? size_t(inEnd_ - in_) : len;
+            memcpy(out_, in_, n);
+            in_ += n;
+            out_ += n;
+            len -= unsigned(n);
+        }
+        return InflateError::None;
+    }
+
+    InflateError dynamicHeader() {
+        if (!need(14)) return InflateError::InputExhausted;
+        unsigned nlit = unsigned(take(5)) + 257;
+        unsigned ndist = unsigned(take(5)) + 1;
+        unsigned nprecode = unsigned(take(4)) + 4;
+        uint8_t precodeLengths[19] = {};
+        for (unsigned i = 0; i < nprecode; ++i) {
+            if (!need(3)) return InflateError::InputExhausted;
+            precodeLengths[kPrecodeOrder[i]] = uint8_t(take(3));
+        }
+        unsigned precodeBits;
+        InflateError error =
+            buildTable(precode_, kPrecodeCapacity, precodeLengths, 19, kSymbols.precode,
+                       kPrecodeTableBits, CodeKind::Precode, &precodeBits);
+        if (error != InflateError::None) return error;
+        if (nlit + ndist > kMaxLengths) return InflateError::TooManyLengths;
+
+        uint8_t lengths[kMaxLengths];
+        unsigned total = nlit + ndist;
+        for (unsigned i = 0; i < total;) {
+            if (!need(7 + 7)) return InflateError::InputExhausted;
+            uint32_t entry = precode_[lowBits(bitBuffer_, precodeBits)];
+            take(entry & 0xFF);
+            unsigned symbol = entry >> 16;
+            if (symbol < 16) {
+                lengths[i++] = uint8_t(symbol);
+                continue;
+            }
+            unsigned repeat;
+            uint8_t value = 0;
+            if (symbol == 16) {
+                if (i == 0) return InflateError::BadRepeatCode;
+                value = lengths[i - 1];
+                repeat = 3 + unsigned(take(2));
+            } else if (symbol == 17) {
+                repeat = 3 + unsigned(take(3));
+            } else if (symbol == 18) {
+                repeat = 11 + unsigned(take(7));
+            } else {
+                return InflateError::BadCodeLengthCode;
+            }
+            if (repeat > total - i) return InflateError::BadRepeatCode;
+            memset(lengths + i, value, repeat);
+            i += repeat;
+        }
+
+        bool anyLitlen = false;
+        for (unsigned i = 0; i < nlit; ++i) anyLitlen |= lengths[i] != 0;
+        if (anyLitlen && lengths[256] == 0) return InflateError::MissingEndOfBlock;
+        error = buildTable(litlen_, kLitlenCapacity, lengths, nlit, kSymbols.litlen,
+                           kLitlenTableBits, CodeKind::Litlen, &litlenBits_);
+        if (error != InflateError::None) return error;
+        error = buildTable(dist_, kDistCapacity, lengths + nlit, ndist, kSymbols.dist,
+                           kDistTableBits, CodeKind::Dist, &distBits_);
+        if (error == InflateError::EmptyCodeTable) {
+            // Legal for a block of literals only; a distance then fails.
+            dist_[0] = kExceptional | kBadSymbol;
+            distBits_ = 0;
+            error = InflateError::None;
+        }
+        return error;
+    }
+
+    InflateError huffmanBlock(const uint32_t* litlen, unsigned litlenBits, const uint32_t* dist,
+                              unsigned distBits) {
+        const uint64_t litlenMask = (uint64_t(1) << litlenBits) - 1;
+        const uint64_t distMask = (uint64_t(1) << distBits) - 1;
+        for (;;) {
+            if (read_ && size_t(inEnd_ - in_) < kInputMargin) pull();
+            if (size_t(inEnd_ - in_) >= kInputMargin && size_t(outEnd_ - out_) >= kOutputMargin) {
+                bool done = false;
+                InflateError error = fastLoop(litlen, litlenMask, dist, distMask, &done);
+                if (error != InflateError::None || done) return error;
+                continue;
+            }
+            bool done = false;
+            InflateError error = slowStep(litlen, litlenMask, dist, distMask, &done);
+            if (error != InflateError::None || done) return error;
+        }
+    }
+
+    // Decodes while the input and output are far from their ends. Sets *done at the end of
+    // the block.
+    InflateError fastLoop(const uint32_t* litlen, uint64_t litlenMask, const uint32_t* dist,
+                          uint64_t distMask, bool* done) {
+        const uint8_t* in = in_;
+        const uint8_t* const inLimit = inEnd_ - kInputMargin;
+        uint8_t* out = out_;
+        uint8_t* const outLimit = outEnd_ - kOutputMargin;
+        uint64_t bits = bitBuffer_;
+        unsigned left = bitsLeft_;
+        InflateError error = InflateError::None;
+
+#define HM_REFILL()                                                                                \
+    do {                                                                                           \
+        bits |= load64(in) << left;                                                                \
+        in += (63 - left) >> 3;                                                                    \
+        left |= 56;                                                                                \
+    } while (0)
+#define HM_CONSUME(n)                                                                              \
+    do {                                                                                           \
+        bits >>= (n);                                                                              \
+        left -= (n);                                                                               \
+    } while (0)
+
+        while (in <= inLimit && out <= outLimit) {
+            HM_REFILL();
+            uint32_t entry = litlen[bits & litlenMask];
+            if (int32_t(entry) < 0) {
+                // Up to three literals per refill: each takes at most 15 of the 56 bits.
+                HM_CONSUME(entry & 0xFF);
+                *out++ = uint8_t(entry >> 16);
+                entry = litlen[bits & litlenMask];
+                if (int32_t(entry) < 0) {
+                    HM_CONSUME(entry & 0xFF);
+                    *out++ = uint8_t(entry >> 16);
+                    entry = litlen[bits & litlenMask];
+                    if (int32_t(entry) < 0) {
+                        HM_CONSUME(entry & 0xFF);
+                        *out++ = uint8_t(entry >> 16);
+                        continue;
+                    }
+                }
+                HM_REFILL();
+            }
+            if (entry & kExceptional) {
+                if (entry & kSubtable) {
+                    HM_CONSUME(entry & 0xFF);
+                    entry = litlen[(entry >> 16) + lowBits(bits, (entry >> 8) & 0xF)];
+                    if (int32_t(entry) < 0) {
+                        HM_CONSUME(entry & 0xFF);
+                        *out++ = uint8_t(entry >> 16);
+                        continue;
+                    }
+                }
+                if (entry & kExceptional) {
+                    if (entry & kEndOfBlock) {
+                        HM_CONSUME(entry & 0xFF);
+                        *done = true;
+                    } else {
+                        error = (entry & kBadSymbol) ? InflateError::InvalidLiteralLength
+                                                     : InflateError::InvalidCode;
+                    }
+                    break;
+                }
+            }
+            uint64_t saved = bits;
+            HM_CONSUME(entry & 0xFF);
+            unsigned length =
+                (entry >> 16) + unsigned(lowBits(saved, entry & 0xFF) >> ((entry >> 8) & 0xF));
+
+            entry = dist[bits & distMask];
+            if (entry & kExceptional) {
+                if (entry & kSubtable) {
+                    HM_CONSUME(entry & 0xFF);
+                    entry = dist[(entry >> 16) + lowBits(bits, (entry >> 8) & 0xF)];
+                }
+                if (entry & kExceptional) {
+                    error = (entry & kBadSymbol) ? InflateError::BadDistanceCode
+                                                 : InflateError::InvalidCode;
+                    break;
+                }
+            }
+            saved = bits;
+            HM_CONSUME(entry & 0xFF);
+            size_t distance =
+                (entry >> 16) + size_t(lowBits(saved, entry & 0xFF) >> ((entry >> 8) & 0xF));
+            if (distance > size_t(out - outBegin_)) {
+                error = InflateError::CopyUnderflow;
+                break;
+            }
+            size_t room = size_t(outEnd_ - out);
+            if (room >= length + kCopyOvershoot) {
+                copyMatchFast(out, distance, length);
+            } else if (room >= length) {
+                const uint8_t* src = out - distance;
+                for (unsigned i = 0; i < length; ++i) out[i] = src[i];
+            } else {
+                error = InflateError::OutputOverflow;
+                break;
+            }
+            out += length;
+        }
+#undef HM_REFILL
+#undef HM_CONSUME
+        in_ = in;
+        out_ = out;
+        bitBuffer_ = bits;
+        bitsLeft_ = left;
+        return error;
+    }
+
+    // Decodes one symbol with every bound checked.
+    InflateError slowStep(const uint32_t* litlen, uint64_t litlenMask, const uint32_t* dist,
+                          uint64_t distMask, bool* done) {
+        if (!refill()) return InflateError::InputExhausted;
+        uint32_t entry = litlen[bitBuffer_ & litlenMask];
+        if (entry & kSubtable) {
+            take(entry & 0xFF);
+            entry = litlen[(entry >> 16) + lowBits(bitBuffer_, (entry >> 8) & 0xF)];
+        }
+        if (int32_t(entry) < 0) {
+            if (out_ == outEnd_) return InflateError::OutputFull;
+            take(entry & 0xFF);
+            *out_++ = uint8_t(entry >> 16);
+            return InflateError::None;
+        }
+        if (entry & kExceptional) {
+            if (entry & kEndOfBlock) {
+                take(entry & 0xFF);
+                *done = true;
+                return InflateError::None;
+            }
+            return (entry & kBadSymbol) ? InflateError::InvalidLiteralLength
+                                        : InflateError::InvalidCode;
+        }
+        uint64_t saved = bitBuffer_;
+        take(entry & 0xFF);
+        unsigned length =
+            (entry >> 16) + unsigned(lowBits(saved, entry & 0xFF) >> ((entry >> 8) & 0xF));
+
+        entry = dist[bitBuffer_ & distMask];
+        if (entry & kSubtable) {
+            take(entry & 0xFF);
+            entry = dist[(entry >> 16) + lowBits(bitBuffer_, (entry >> 8) & 0xF)];
+        }
+        if (entry & kExceptional)
+            return (entry & kBadSymbol) ? InflateError::BadDistanceCode : InflateError::InvalidCode;
+        saved = bitBuffer_;
+        take(entry & 0xFF);
+        size_t distance =
+            (entry >> 16) + size_t(lowBits(saved, entry & 0xFF) >> ((entry >> 8) & 0xF));
+        if (distance > size_t(out_ - outBegin_)) return InflateError::CopyUnderflow;
+        if (length > size_t(outEnd_ - out_)) return InflateError::OutputOverflow;
+        const uint8_t* src = out_ - distance;
+        for (unsigned i = 0; i < length; ++i) out_[i] = src[i];
+        out_ += length;
+        return InflateError::None;
+    }
+
+    const uint8_t* in_;
+    const uint8_t* inEnd_;
+    InflateReader read_;
+    void* context_;
+    size_t inputLength_;
+    size_t fetched_;     // input bytes that have reached the buffer
+    size_t overrun_ = 0; // zero bytes fed past the input
+    bool sourceDone_ = false;
+    uint64_t bitBuffer_ = 0;
+    unsigned bitsLeft_ = 0;
+    uint8_t* const outBegin_;
+    uint8_t* out_;
+    uint8_t* const outEnd_;
+    unsigned litlenBits_ = 0, distBits_ = 0;
+    uint32_t litlen_[kLitlenCapacity];
+    uint32_t dist_[kDistCapacity];
+    uint32_t precode_[kPrecodeCapacity];
+    uint8_t stage_[kStageSize];
+};
+
+ZipInflateWindowCallback windowCallback = nullptr;
+
+struct ByteSourceReader {
+    void* cursor;
+    ZipInflateByteSource source;
+};
+
+size_t readFromByteSource(void* context, uint8_t* buffer, size_t capacity) {
+    auto* reader = static_cast<ByteSourceReader*>(context);
+    size_t n = 0;
+    for (; n < capacity; ++n) {
+        int byte = reader->source(&reader->cursor);
+        if (byte < 0) break;
+        buffer[n] = uint8_t(byte);
+    }
+    return n;
+}
+
+} // namespace
+
+const char* inflateErrorText(InflateError error) {
+    switch (error) {
+    case InflateError::InvalidBlockType: return "Invalid BTYPE\n";
+    case InflateError::InputBits: return "Error on the input bits\n";
+    case InflateError::OutputBits: return "Error on the output bits\n";
+    case InflateError::BadLengthField: return "Bad length field\n";
+    case InflateError::InputOverflow: return "Input overflow\n";
+    case InflateError::OutputOverflow: return "Output overflow\n";
+    case InflateError::InvalidLiteralLength: return "Invalid literal/length\n";
+    case InflateError::BadDistanceCode: return "Bad distance code\n";
+    case InflateError::CopyUnderflow: return "copy underflowi\n";
+    case InflateError::BadCodeLengthCode: return "Bad code-length code\n";
+    case InflateError::BadRepeatCode: return "Bad repeat code\n";
+    case InflateError::EmptyCodeTable: return "Bad code table -- empty\n";
+    case InflateError::OverSubscribedCode: return "Bad code table -- over-subscribed\n";
+    case InflateError::IncompleteCode: return "Bad code table -- incomplete\n";
+    case InflateError::MissingEndOfBlock: return "Bad code table -- no end of block\n";
+    default: return nullptr;
+    }
+}
+
+InflateError inflateRaw(const uint8_t* input, size_t inputLength, uint8_t* output,
+                        size_t outputLength) {
+    Inflater inflater(input, inputLength, nullptr, nullptr, output, outputLength);
+    return inflater.run();
+}
+
+InflateError inflateRawFrom(InflateReader read, void* context, size_t inputLength, uint8_t* output,
+                            size_t outputLength) {
+    Inflater inflater(nullptr, inputLength, read, context, output, outputLength);
+    return inflater.run();
+}
+
+void zipInflateSetWindow(ZipInflateWindowCallback callback) {
+    windowCallback = callback;
+}
+
+int zipInflate(void* input, ZipInflateByteSource source, int32_t inputLength, uint8_t* elements,
+               int32_t arrayLength, int32_t expectedLength) {
+    (void)expectedLength;
+    if (windowCallback || inputLength < 0 || arrayLength < 0) return 0;
+    ByteSourceReader reader{input, source};
+    InflateError error = inflateRawFrom(readFromByteSource, &reader, size_t(inputLength), elements,
+                                        size_t(arrayLength));
+    if (error == InflateError::None) return 1;
+    if (const char* text = inflateErrorText(error)) osDepPrintf("%s", text);
+    return 0;
+}

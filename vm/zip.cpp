@@ -1,0 +1,251 @@
+#include "vm/zip.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kEndSignature = 0x06054B50;
+constexpr uint32_t kCentralSignature = 0x02014B50;
+constexpr uint32_t kLocalSignature = 0x04034B50;
+constexpr size_t kEndSize = 22;
+constexpr size_t kCentralSize = 46;
+constexpr size_t kLocalSize = 30;
+constexpr size_t kMaxComment = 0xFFFF;
+constexpr uint16_t kFlagEncrypted = 0x0001;
+constexpr uint16_t kFlagStrongEncryption = 0x0040;
+
+inline uint16_t u16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+inline uint32_t u32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+struct CrcTables {
+    uint32_t t[8][256];
+    constexpr CrcTables() : t() {
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[0][i] = c;
+        }
+        for (uint32_t i = 0; i < 256; ++i)
+            for (int s = 1; s < 8; ++s) t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFF];
+    }
+};
+constexpr CrcTables kCrc;
+
+} // namespace
+
+const char* zipErrorText(ZipError error) {
+    switch (error) {
+    case ZipError::None: return "no error";
+    case ZipError::NoEndRecord: return "not a ZIP archive";
+    case ZipError::Unsupported: return "ZIP64 or split archive";
+    case ZipError::BadDirectory: return "bad central directory";
+    case ZipError::ReadFailed: return "read failed";
+    case ZipError::NoMemory: return "out of memory";
+    case ZipError::NotFound: return "no such entry";
+    case ZipError::BadLocalHeader: return "bad local header";
+    case ZipError::UnsupportedMethod: return "unsupported compression method";
+    case ZipError::Encrypted: return "encrypted entry";
+    case ZipError::SizeMismatch: return "entry sizes do not match";
+    case ZipError::CorruptData: return "corrupt compressed data";
+    case ZipError::BadCrc: return "CRC-32 mismatch";
+    }
+    return "unknown error";
+}
+
+uint32_t zipCrc32(uint32_t crc, const uint8_t* data, size_t size) {
+    uint32_t c = ~crc;
+    for (; size >= 8; size -= 8, data += 8) {
+        uint32_t lo = c ^ u32(data);
+        uint32_t hi = u32(data + 4);
+        c = kCrc.t[7][lo & 0xFF] ^ kCrc.t[6][(lo >> 8) & 0xFF] ^ kCrc.t[5][(lo >> 16) & 0xFF] ^
+            kCrc.t[4][lo >> 24] ^ kCrc.t[3][hi & 0xFF] ^ kCrc.t[2][(hi >> 8) & 0xFF] ^
+            kCrc.t[1][(hi >> 16) & 0xFF] ^ kCrc.t[0][hi >> 24];
+    }
+    for (; size > 0; --size) c = kCrc.t[0][(c ^ *data++) & 0xFF] ^ (c >> 8);
+    return ~c;
+}
+
+ZipArchive ZipArchive::overFile(int fd) {
+    ZipArchive archive;
+    archive.fd_ = fd;
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && st.st_size > 0) archive.size_ = uint64_t(st.st_size);
+    return archive;
+}
+
+ZipArchive ZipArchive::overMemory(const uint8_t* data, size_t size) {
+    ZipArchive archive;
+    archive.memory_ = data;
+    archive.size_ = data ? size : 0;
+    return archive;
+}
+
+bool ZipArchive::readAt(uint64_t offset, void* buffer, size_t size) const {
+    if (offset > size_ || size > size_ - offset) return false;
+    if (size == 0) return true;
+    if (memory_) {
+        memcpy(buffer, memory_ + offset, size);
+        return true;
+    }
+    auto* out = static_cast<uint8_t*>(buffer);
+    while (size > 0) {
+        ssize_t n = pread(fd_, out, size, off_t(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        out += n;
+        offset += uint64_t(n);
+        size -= size_t(n);
+    }
+    return true;
+}
+
+ZipError ZipArchive::open() {
+    open_ = false;
+    if (size_ < kEndSize) return ZipError::NoEndRecord;
+    size_t tail = size_t(std::min<uint64_t>(size_, kEndSize + kMaxComment));
+    std::vector<uint8_t> buffer;
+    try {
+        buffer.resize(tail);
+    } catch (const std::bad_alloc&) {
+        return ZipError::NoMemory;
+    }
+    if (!readAt(size_ - tail, buffer.data(), tail)) return ZipError::ReadFailed;
+
+    // The last end record whose comment runs exactly to the end of the file.
+    const uint8_t* end = nullptr;
+    for (size_t at = tail - kEndSize + 1; at-- > 0;) {
+        const uint8_t* p = buffer.data() + at;
+        if (u32(p) == kEndSignature && kEndSize + u16(p + 20) == tail - at) {
+            end = p;
+            break;
+        }
+    }
+    if (!end) return ZipError::NoEndRecord;
+    uint64_t endOffset = size_ - tail + uint64_t(end - buffer.data());
+
+    uint16_t disk = u16(end + 4), directoryDisk = u16(end + 6);
+    uint16_t entriesHere = u16(end + 8), entries = u16(end + 10);
+    uint32_t directorySize = u32(end + 12), directoryOffset = u32(end + 16);
+    if (entries == 0xFFFF || directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF)
+        return ZipError::Unsupported;
+    if (disk != 0 || directoryDisk != 0 || entriesHere != entries) return ZipError::Unsupported;
+    if (uint64_t(directoryOffset) + directorySize > endOffset) return ZipError::BadDirectory;
+    if (uint64_t(entries) * kCentralSize > directorySize) return ZipError::BadDirectory;
+
+    directoryOffset_ = directoryOffset;
+    directorySize_ = directorySize;
+    entryCount_ = entries;
+    open_ = true;
+    return ZipError::None;
+}
+
+ZipError ZipArchive::forEachEntry(const Visitor& visit) const {
+    if (!open_) return ZipError::NoEndRecord;
+    std::unique_ptr<uint8_t[]> directory(new (std::nothrow) uint8_t[directorySize_ + 1]);
+    if (!directory) return ZipError::NoMemory;
+    if (!readAt(directoryOffset_, directory.get(), directorySize_)) return ZipError::ReadFailed;
+
+    // Checks every record before the first is handed over, so that an archive is either
+    // whole or refused, whichever member is asked for.
+    for (int pass = 0; pass < 2; ++pass) {
+        size_t at = 0;
+        for (uint32_t i = 0; i < entryCount_; ++i) {
+            if (directorySize_ - at < kCentralSize) return ZipError::BadDirectory;
+            const uint8_t* r = directory.get() + at;
+            if (u32(r) != kCentralSignature) return ZipError::BadDirectory;
+            ZipMember m;
+            m.flags = u16(r + 8);
+            m.method = u16(r + 10);
+            m.crc32 = u32(r + 16);
+            m.compressedSize = u32(r + 20);
+            m.uncompressedSize = u32(r + 24);
+            size_t nameLength = u16(r + 28);
+            size_t variable = nameLength + u16(r + 30) + u16(r + 32);
+            uint16_t startDisk = u16(r + 34);
+            m.localHeaderOffset = u32(r + 42);
+            if (directorySize_ - at - kCentralSize < variable) return ZipError::BadDirectory;
+            if (m.compressedSize == 0xFFFFFFFF || m.uncompressedSize == 0xFFFFFFFF ||
+                m.localHeaderOffset == 0xFFFFFFFF || startDisk != 0)
+                return ZipError::Unsupported;
+            // The member's local header and data lie before the directory.
+            if (uint64_t(m.localHeaderOffset) + kLocalSize + nameLength + m.compressedSize >
+                directoryOffset_)
+                return ZipError::BadDirectory;
+            std::string_view name(reinterpret_cast<const char*>(r + kCentralSize), nameLength);
+            if (name.find('\0') != std::string_view::npos) return ZipError::BadDirectory;
+            at += kCentralSize + variable;
+            if (pass == 1 && !visit(name, m)) break;
+        }
+    }
+    return ZipError::None;
+}
+
+ZipError ZipArchive::find(std::string_view name, ZipMember* member) const {
+    bool found = false;
+    ZipError error = forEachEntry([&](std::string_view entry, const ZipMember& m) {
+        if (entry != name) return true;
+        *member = m;
+        found = true;
+        return false;
+    });
+    if (error != ZipError::None) return error;
+    return found ? ZipError::None : ZipError::NotFound;
+}
+
+ZipError ZipArchive::read(const ZipMember& member, std::string_view name, uint8_t* output,
+                          size_t outputSize, InflateError* inflateError) const {
+    if (!open_) return ZipError::NoEndRecord;
+    if (member.flags & (kFlagEncrypted | kFlagStrongEncryption)) return ZipError::Encrypted;
+    if (member.method != 0 && member.method != 8) return ZipError::UnsupportedMethod;
+    if (outputSize != member.uncompressedSize) return ZipError::SizeMismatch;
+
+    uint8_t local[kLocalSize];
+    if (!readAt(member.localHeaderOffset, local, kLocalSize)) return ZipError::ReadFailed;
+    if (u32(local) != kLocalSignature || u16(local + 8) != member.method)
+        return ZipError::BadLocalHeader;
+    size_t nameLength = u16(local + 26);
+    uint64_t dataOffset =
+        uint64_t(member.localHeaderOffset) + kLocalSize + nameLength + u16(local + 28);
+    if (nameLength != name.size() || dataOffset + member.compressedSize > directoryOffset_)
+        return ZipError::BadLocalHeader;
+    char localName[256];
+    for (size_t done = 0; done < nameLength; done += sizeof localName) {
+        size_t n = std::min(sizeof localName, nameLength - done);
+        if (!readAt(member.localHeaderOffset + kLocalSize + done, localName, n))
+            return ZipError::ReadFailed;
+        if (memcmp(localName, name.data() + done, n) != 0) return ZipError::BadLocalHeader;
+    }
+
+    if (member.method == 0) {
+        if (member.compressedSize != member.uncompressedSize) return ZipError::SizeMismatch;
+        if (!readAt(dataOffset, output, outputSize)) return ZipError::ReadFailed;
+    } else {
+        const uint8_t* compressed;
+        std::unique_ptr<uint8_t[]> buffer;
+        if (memory_) {
+            compressed = memory_ + dataOffset;
+        } else {
+            buffer.reset(new (std::nothrow) uint8_t[member.compressedSize + 1]);
+            if (!buffer) return ZipError::NoMemory;
+            if (!readAt(dataOffset, buffer.get(), member.compressedSize))
+                return ZipError::ReadFailed;
+            compressed = buffer.get();
+        }
+        InflateError error = inflateRaw(compressed, member.compressedSize, output, outputSize);
+        if (inflateError) *inflateError = error;
+        if (error != InflateError::None) return ZipError::CorruptData;
+    }
+    if (zipCrc32(0, output, outputSize) != member.crc32) return ZipError::BadCrc;
+    return ZipError::None;
+}
