@@ -1,0 +1,48 @@
+// The handset's display as the drawing code sees it: the LCD description, the LCD pixel
+// buffer that all screen drawing writes, the flush to the window and the colour conversions.
+#pragma once
+
+#include <cstdint>
+
+// Nine words describing display 1, in this order.
+struct LcdInfo {
+    int32_t bitsPerPixel;
+    int32_t depth;
+    int32_t width;
+    int32_t height;
+    int32_t bytesPerLine;
+    int32_t flags;
+    int32_t redMask;
+    int32_t blueMask;
+    int32_t greenMask;
+};
+static_assert(sizeof(LcdInfo) == 36);
+
+// Copies the description of display 1; any other display number copies nothing.
+void MH_fbGetLcdInfo(int32_t display, LcdInfo* out);
+// The current LCD pixel buffer: height rows of bytesPerLine bytes of RGB565 pixels.
+uint16_t* MH_fbGetBuffer();
+// Shows a rectangle of the LCD pixel buffer in the handset window. Display 2, a negative width
+// or height: nothing. The rectangle is cut to the LCD; an empty one still refreshes the window.
+void MH_fbFlush(int32_t display, int32_t x, int32_t y, int32_t width, int32_t height);
+
+uint16_t MH_fbRgbToPixel(uint32_t rgb);
+uint16_t MH_fbPackRgb565(int32_t r, int32_t g, int32_t b);
+void MH_fbPixelToRgb(int32_t pixel, int32_t* r, int32_t* g, int32_t* b);
+void MH_fbSetLcdSize(int32_t width, int32_t height);
+
+void* MH_fbSetOEMDisplayArea(int32_t ignored, int32_t a, int32_t b, int32_t c, int32_t d);
+void MH_fbClearOEMDisplayAreaN(int32_t ignored);
+
+// Skin loading: replaces the LCD pixel buffer by a zeroed one of width x height pixels and
+// sets the LCD size. Returns 0, or -1 (nothing changed) for a size that is not positive or
+// too large to allocate.
+int32_t lcdBufferCreate(int32_t width, int32_t height);
+
+// The window's side of the flush. The handset window installs one function that shows the
+// rectangle x, y, width, height of `pixels` (rows bytesPerLine bytes apart, RGB565); it is
+// called on the thread that flushes (normally the VM thread) and must not block on that
+// thread's work. Null (the default) means there is no window: flushes show nothing.
+using LcdBlitHook = void (*)(const uint16_t* pixels, int32_t bytesPerLine, int32_t x, int32_t y,
+                             int32_t width, int32_t height);
+void lcdSetBlitHook(LcdBlitHook hook);
