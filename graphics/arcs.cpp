@@ -23,10 +23,6 @@ constexpr int32_t kEpsilon45 = 64;
 constexpr int32_t kMaxArcSide = 32767;
 constexpr double kRadiansPerUnit = 0.000272707695624114; // pi / 11520
 
-inline int32_t moved(int32_t v, int32_t by) {
-    return int32_t(uint32_t(v) + uint32_t(by));
-}
-
 double dsinZero(int32_t a) {
     if (a == 0 || a == kHalfCircle) return 0.0;
     if (a == kQuadrant) return 1.0;

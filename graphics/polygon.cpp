@@ -30,6 +30,7 @@ struct ScanLineList {
 };
 
 constexpr int kScanLinesPerBlock = 25;
+constexpr int64_t kMaxScanLines = 1 << 20;
 
 struct ScanLineBlock {
     ScanLineList lists[kScanLinesPerBlock];
@@ -229,12 +230,18 @@ bool insertionSort(Edge* aet) {
     return changed;
 }
 
+// The first scan line (in polygon coordinates) below the clip.
+int64_t scanLimit(const GraphicsContext* ctx, int32_t originY) {
+    if (!(ctx->flags & kGfxClipOn)) return INT64_MAX;
+    return int64_t(ctx->clipY1) - originY;
+}
+
 } // namespace
 
 // Calls span(y, left, right) for every span of the fill, right exclusive as the X server
 // fills them. Returns false when the edge table cannot be had.
 template <class Span>
-bool polygonSpans(int32_t count, const Point* pts, int32_t rule, Span&& span) {
+bool polygonSpans(int32_t count, const Point* pts, int32_t rule, int64_t yLimit, Span&& span) {
     if (count < 3) return true;
     std::unique_ptr<Edge[]> etes(new (std::nothrow) Edge[size_t(count)]);
     if (!etes) return false;
@@ -243,6 +250,11 @@ bool polygonSpans(int32_t count, const Point* pts, int32_t rule, Span&& span) {
     BlockChain blocks;
     if (!createEdgeTable(count, pts, et, aet, etes.get(), blocks)) return false;
     ScanLineList* sll = et.scanlines.next;
+    // Nothing below the clip can show. Rows above it must still be walked to step the edges,
+    // so a polygon reaching absurdly far (the X server's own coordinates are 16-bit) is
+    // refused rather than walked for billions of rows.
+    et.ymax = std::min(et.ymax, yLimit);
+    if (et.ymax - et.ymin > kMaxScanLines) return false;
 
     // Leaving an edge unlinks it; staying steps it to the next scan line.
     auto evaluate = [](Edge*& edge, Edge*& prev, int64_t y, bool& fix) {
@@ -308,7 +320,7 @@ bool polygonSpans(int32_t count, const Point* pts, int32_t rule, Span&& span) {
 // coordinates through gfx_draw_span.
 bool gfx_fill_polygon_x_spans(uint16_t* pixels, int32_t bpl, int32_t n, const Point* points,
                               int32_t rule, GraphicsContext* ctx) {
-    return polygonSpans(n, points, rule, [&](int64_t y, int64_t l, int64_t r) {
+    return polygonSpans(n, points, rule, scanLimit(ctx, 0), [&](int64_t y, int64_t l, int64_t r) {
         if (r > l) gfx_draw_span(pixels, bpl, int32_t(l), int32_t(y), int32_t(r - l), ctx);
     });
 }
@@ -327,9 +339,10 @@ int32_t gfx_fill_polygon(uint16_t* pixels, int32_t bpl, int32_t n, const Point* 
                          int32_t rule, GraphicsContext* ctx) {
     if (n < 3 || !points) return 1;
     // Each span runs from the left edge to the right edge inclusive.
-    bool ok = polygonSpans(n, points, rule, [&](int64_t y, int64_t l, int64_t r) {
-        gfx_draw_hline(pixels, bpl, int32_t(l), int32_t(y), int32_t(r), ctx);
-    });
+    bool ok = polygonSpans(n, points, rule, scanLimit(ctx, ctx->originY),
+                           [&](int64_t y, int64_t l, int64_t r) {
+                               gfx_draw_hline(pixels, bpl, int32_t(l), int32_t(y), int32_t(r), ctx);
+                           });
     return ok ? 1 : 0;
 }
 

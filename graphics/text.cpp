@@ -3,10 +3,7 @@
 #include "graphics/gfx.h"
 #include "graphics/pixops.h"
 #include "handset/fontlib.h"
-#if __has_include("handset/ksc5601.h")
 #include "handset/ksc5601.h"
-#define HM_HAVE_KSC5601 1
-#endif
 
 namespace {
 
@@ -29,15 +26,11 @@ inline uint16_t byteCharCode(const uint8_t* bytes, int32_t i, int32_t end, int32
 }
 
 inline uint16_t unicodeCharCode(uint16_t ch) {
-#ifdef HM_HAVE_KSC5601
     uint8_t out[2];
     int32_t n = ucs2StringToKsc5601(&ch, 1, out, 2);
     if (n == 2) return uint16_t(out[0] << 8 | out[1]);
     if (n == 1) return out[0];
     return 0x20;
-#else
-    return ch < 0x80 ? ch : 0x20;
-#endif
 }
 
 int32_t byteLength(const uint8_t* bytes, int32_t length) {

@@ -1,10 +1,11 @@
 #include "handset/fontlib.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <string_view>
+
+#include "port/hostlib.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ FontLibrary bound;
 
 template <class F>
 bool lookUp(void* handle, const char* symbol, F& out) {
-    out = reinterpret_cast<F>(dlsym(handle, symbol));
+    out = reinterpret_cast<F>(hostGetProcAddress(handle, symbol));
     return out != nullptr;
 }
 
@@ -60,7 +61,8 @@ int32_t fontLibraryBindIn(const std::string& folder, const char* name) {
     if (file.empty() || folder.empty()) return -1;
     std::string path = folder + "/" + file;
     FontLibrary lib;
-    lib.handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // A path with a folder: the host layer loads exactly this file, searching nowhere else.
+    lib.handle = hostLoadLibrary(path.c_str());
     if (!lib.handle) return -1;
     if (!lookUp(lib.handle, "_fnGetFont", lib.getFont) ||
         !lookUp(lib.handle, "_fnGetFontHeight", lib.getHeight) ||
@@ -68,7 +70,7 @@ int32_t fontLibraryBindIn(const std::string& folder, const char* name) {
         !lookUp(lib.handle, "_fnGetFontDescent", lib.getDescent) ||
         !lookUp(lib.handle, "_fnGetCharGlyph", lib.getGlyph) ||
         !lookUp(lib.handle, "_fnGetCharInfo", lib.getInfo)) {
-        dlclose(lib.handle);
+        hostFreeLibrary(lib.handle);
         return -1;
     }
     // The previous library stays loaded: glyph images it handed out may still be in use.

@@ -1,10 +1,11 @@
 #include "handset/lcd.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
+
+#include "vm/osdep.h"
 
 namespace {
 
@@ -66,14 +67,12 @@ void MH_fbSetLcdSize(int32_t width, int32_t height) {
 }
 
 void* MH_fbSetOEMDisplayArea(int32_t, int32_t a, int32_t b, int32_t c, int32_t d) {
-    std::printf("MH_fbSetOEMDisplayArea %d %d %d %d\n", a, b, c, d);
-    std::fflush(stdout);
+    osDepPrintf("MH_fbSetOEMDisplayArea %d %d %d %d\n", a, b, c, d);
     return nullptr;
 }
 
 void MH_fbClearOEMDisplayAreaN(int32_t) {
-    std::fputs("MH_fbClearOEMDisplayAreaN", stdout);
-    std::fflush(stdout);
+    osDepPrintf("MH_fbClearOEMDisplayAreaN");
 }
 
 int32_t lcdBufferCreate(int32_t width, int32_t height) {
