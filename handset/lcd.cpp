@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "handset/lcd_view.h"
 #include "vm/osdep.h"
 
 namespace {
@@ -18,7 +19,12 @@ LcdInfo lcd = {16, 16, kDefaultWidth, kDefaultHeight, kDefaultWidth * 2, 1, 0xF8
 uint16_t defaultBuffer[kDefaultWidth * kDefaultHeight];
 std::unique_ptr<uint16_t[]> skinBuffer;
 uint16_t* buffer = defaultBuffer;
-LcdBlitHook blitHook = nullptr;
+void windowBlit(const uint16_t* pixels, int32_t bytesPerLine, int32_t x, int32_t y, int32_t w,
+                int32_t h) {
+    lcdBlit(pixels, bytesPerLine, x, y, w, h);
+}
+
+LcdBlitHook blitHook = windowBlit;
 
 } // namespace
 
@@ -85,6 +91,14 @@ int32_t lcdBufferCreate(int32_t width, int32_t height) {
     return 0;
 }
 
-void lcdSetBlitHook(LcdBlitHook hook) {
+LcdBlitHook lcdSetBlitHook(LcdBlitHook hook) {
+    LcdBlitHook previous = blitHook;
     blitHook = hook;
+    return previous;
+}
+
+void MH_fbSetLcdBuffer(uint16_t* pixels) {
+    if (!pixels) return;
+    buffer = pixels;
+    skinBuffer.reset();
 }

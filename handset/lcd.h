@@ -34,15 +34,18 @@ void MH_fbSetLcdSize(int32_t width, int32_t height);
 void* MH_fbSetOEMDisplayArea(int32_t ignored, int32_t a, int32_t b, int32_t c, int32_t d);
 void MH_fbClearOEMDisplayAreaN(int32_t ignored);
 
-// Skin loading: replaces the LCD pixel buffer by a zeroed one of width x height pixels and
+// Skin loading: makes `pixels` (width x height of the size set with MH_fbSetLcdSize, owned by
+// the caller and kept until the process ends) the LCD pixel buffer.
+void MH_fbSetLcdBuffer(uint16_t* pixels);
+// Or: replaces the LCD pixel buffer by a zeroed one of width x height pixels and
 // sets the LCD size. Returns 0, or -1 (nothing changed) for a size that is not positive or
 // too large to allocate.
 int32_t lcdBufferCreate(int32_t width, int32_t height);
 
-// The window's side of the flush. The handset window installs one function that shows the
-// rectangle x, y, width, height of `pixels` (rows bytesPerLine bytes apart, RGB565); it is
-// called on the thread that flushes (normally the VM thread) and must not block on that
-// thread's work. Null (the default) means there is no window: flushes show nothing.
+// The window's side of the flush: one function that shows the rectangle x, y, width, height
+// of `pixels` (rows bytesPerLine bytes apart, RGB565). It is called on the thread that flushes
+// (normally the VM thread) and must not block on that thread's work. The default is the
+// window's lcdBlit (handset/lcd_view.h); null shows nothing. Returns the hook it replaces.
 using LcdBlitHook = void (*)(const uint16_t* pixels, int32_t bytesPerLine, int32_t x, int32_t y,
                              int32_t width, int32_t height);
-void lcdSetBlitHook(LcdBlitHook hook);
+LcdBlitHook lcdSetBlitHook(LcdBlitHook hook);

@@ -1,7 +1,8 @@
 #include "handset/skin.h"
 
 #include "handset/keycodes.h"
-#include "handset/lcd_standin.h"
+#include "handset/fontlib.h"
+#include "handset/lcd.h"
 #include "handset/skin_picture.h"
 #include "handset/startup.h"
 #include "vm/osdep.h"
@@ -358,7 +359,7 @@ int32_t skinLoad(const char* path, int32_t* heapSize, bool heapSizeGiven) {
     MH_fbSetLcdSize(w, h);
 
     const char* font = g_skin.hasFontDll ? g_skin.fontDll.c_str() : "defaultFont.dll";
-    if (!fontLibraryBind(font)) {
+    if (fontLibraryBind(font) != 0) {
         osDepPrintf("Emulator can not Load Font DLL(%s)!\n", font);
         emulatorExit(1);
     }

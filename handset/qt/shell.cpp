@@ -2,7 +2,8 @@
 // the handset window, the skin and its picture, and the message loop.
 #include "handset/shell.h"
 
-#include "handset/lcd_standin.h"
+#include "handset/fontlib.h"
+#include "handset/lcd.h"
 #include "handset/qt/handset_window.h"
 #include "handset/qt/shell_outlets.h"
 #include "handset/skin.h"

@@ -50,14 +50,15 @@ TEST(Lcd, BufferAndFlush) {
     EXPECT_EQ(MH_fbGetBuffer()[176 * 220 - 1], 0);
 
     blits.clear();
-    MH_fbFlush(1, 1, 2, 3, 4); // no window yet: nothing to call
-    lcdSetBlitHook(recordBlit);
+    LcdBlitHook window = lcdSetBlitHook(recordBlit);
     MH_fbFlush(1, 1, 2, 3, 4);
     MH_fbFlush(2, 0, 0, 10, 10);     // display 2 is refused
     MH_fbFlush(1, 0, 0, -1, 5);      // so is a negative size
     MH_fbFlush(1, 0, 0, 0, 0);       // empty: still refreshes the window
     MH_fbFlush(1, 170, 210, 50, 50); // cut to the LCD
     lcdSetBlitHook(nullptr);
+    MH_fbFlush(1, 1, 2, 3, 4); // no hook: nothing is called
+    lcdSetBlitHook(window);
     ASSERT_EQ(blits.size(), 3u);
     EXPECT_EQ(blits[0].pixels, MH_fbGetBuffer());
     EXPECT_EQ((std::vector<int32_t>{blits[0].bpl, blits[0].x, blits[0].y, blits[0].w, blits[0].h}),
