@@ -199,10 +199,12 @@ inline uint64_t lowBits(uint64_t v, unsigned n) {
 }
 
 // Copies a match of length bytes from distance back; may write up to 15 bytes past the match.
+// Short periods are repeated from a register rather than reloaded from the bytes just
+// stored: a load that partly overlaps a recent store stalls until that store is written.
 inline void copyMatchFast(uint8_t* out, size_t distance, unsigned length) {
     const uint8_t* src = out - distance;
     uint8_t* end = out + length;
-    if (distance >= 8) {
+    if (distance >= 16 || distance == 8) {
         do {
             store64(out, load64(src));
             store64(out + 8, load64(src + 8));
@@ -216,18 +218,32 @@ inline void copyMatchFast(uint8_t* out, size_t distance, unsigned length) {
             store64(out + 8, v);
             out += 16;
         } while (out < end);
-    } else {
-        // Lay down one period's worth of eight bytes, then copy words from a multiple of the
-        // period at least eight back.
-        for (int i = 0; i < 8; ++i) out[i] = src[i];
-        size_t step = distance * ((8 + distance - 1) / distance);
-        src = out + 8 - step;
-        out += 8;
-        while (out < end) {
-            store64(out, load64(src));
-            src += 8;
+    } else if (distance < 8) {
+        // Eight bytes of the period; each next word is the last one moved on by 8 mod d.
+        unsigned d = unsigned(distance);
+        uint64_t w = load64(src) & ((uint64_t(1) << (8 * d)) - 1);
+        w |= w << (8 * d);
+        if (d < 4) w |= w << (16 * d);
+        unsigned right = 8 * (8 % d), left = 8 * (d - 8 % d);
+        do {
+            store64(out, w);
+            w = (w >> right) | (w << left);
             out += 8;
-        }
+        } while (out < end);
+    } else {
+        // The same with sixteen bytes for periods 9 to 15.
+        using Word128 = unsigned __int128;
+        unsigned d = unsigned(distance);
+        Word128 w;
+        memcpy(&w, src, 16);
+        w &= (Word128(1) << (8 * d)) - 1;
+        w |= w << (8 * d);
+        unsigned right = 8 * (16 % d), left = 8 * (d - 16 % d);
+        do {
+            memcpy(out, &w, 16);
+            w = (w >> right) | (w << left);
+            out += 16;
+        } while (out < end);
     }
 }
 
