@@ -1,0 +1,11 @@
+package java.lang;
+
+public class Error extends Throwable {
+    public Error() {
+        super();
+    }
+
+    public Error(String s) {
+        super(s);
+    }
+}

@@ -1,0 +1,25 @@
+package java.lang;
+
+public final class System {
+    private System() {
+    }
+
+    public static native void arraycopy(Object src, int srcPosition, Object dst, int dstPosition,
+                                        int length);
+
+    public static native long currentTimeMillis();
+
+    public static native int identityHashCode(Object obj);
+
+    public static String getProperty(String key) {
+        if (key == null) {
+            throw new NullPointerException();
+        }
+        return getProperty0(key);
+    }
+
+    private static native String getProperty0(String key);
+
+    public static void gc() {
+    }
+}

@@ -1,0 +1,21 @@
+package org.kwis.msf.core;
+
+// A buffer shared between programs by name (the kernel natives manage the table).
+public class Shared {
+    public static Shared[] shBuf;
+
+    String name;
+    byte[] buf;
+    int allocBit;
+
+    static {
+        initialize();
+    }
+
+    public static void initialize() {
+        shBuf = new Shared[4];
+        for (int i = 0; i < shBuf.length; i++) {
+            shBuf[i] = new Shared();
+        }
+    }
+}

@@ -1,0 +1,738 @@
+#include "vm/bytecode.h"
+
+#include <cstring>
+#include <vector>
+
+#include "vm/classes.h"
+
+namespace {
+
+// Length 0: variable or special. pop/push in words; -1: depends on operands.
+struct OpInfo {
+    const char* name;
+    int8_t length;
+    int8_t pop;
+    int8_t push;
+};
+
+constexpr OpInfo kInvalid = {"invalid", 0, 0, 0};
+
+struct OpTable {
+    OpInfo ops[256];
+    constexpr OpTable() : ops() {
+        for (auto& op : ops) {
+            op = kInvalid;
+        }
+        const OpInfo standard[] = {
+            {"nop", 1, 0, 0},
+            {"aconst_null", 1, 0, 1},
+            {"iconst_m1", 1, 0, 1},
+            {"iconst_0", 1, 0, 1},
+            {"iconst_1", 1, 0, 1},
+            {"iconst_2", 1, 0, 1},
+            {"iconst_3", 1, 0, 1},
+            {"iconst_4", 1, 0, 1},
+            {"iconst_5", 1, 0, 1},
+            {"lconst_0", 1, 0, 2},
+            {"lconst_1", 1, 0, 2},
+            {"fconst_0", 1, 0, 1},
+            {"fconst_1", 1, 0, 1},
+            {"fconst_2", 1, 0, 1},
+            {"dconst_0", 1, 0, 2},
+            {"dconst_1", 1, 0, 2},
+            {"bipush", 2, 0, 1},
+            {"sipush", 3, 0, 1},
+            {"ldc", 2, 0, 1},
+            {"ldc_w", 3, 0, 1},
+            {"ldc2_w", 3, 0, 2},
+            {"iload", 2, 0, 1},
+            {"lload", 2, 0, 2},
+            {"fload", 2, 0, 1},
+            {"dload", 2, 0, 2},
+            {"aload", 2, 0, 1},
+            {"iload_0", 1, 0, 1},
+            {"iload_1", 1, 0, 1},
+            {"iload_2", 1, 0, 1},
+            {"iload_3", 1, 0, 1},
+            {"lload_0", 1, 0, 2},
+            {"lload_1", 1, 0, 2},
+            {"lload_2", 1, 0, 2},
+            {"lload_3", 1, 0, 2},
+            {"fload_0", 1, 0, 1},
+            {"fload_1", 1, 0, 1},
+            {"fload_2", 1, 0, 1},
+            {"fload_3", 1, 0, 1},
+            {"dload_0", 1, 0, 2},
+            {"dload_1", 1, 0, 2},
+            {"dload_2", 1, 0, 2},
+            {"dload_3", 1, 0, 2},
+            {"aload_0", 1, 0, 1},
+            {"aload_1", 1, 0, 1},
+            {"aload_2", 1, 0, 1},
+            {"aload_3", 1, 0, 1},
+            {"iaload", 1, 2, 1},
+            {"laload", 1, 2, 2},
+            {"faload", 1, 2, 1},
+            {"daload", 1, 2, 2},
+            {"aaload", 1, 2, 1},
+            {"baload", 1, 2, 1},
+            {"caload", 1, 2, 1},
+            {"saload", 1, 2, 1},
+            {"istore", 2, 1, 0},
+            {"lstore", 2, 2, 0},
+            {"fstore", 2, 1, 0},
+            {"dstore", 2, 2, 0},
+            {"astore", 2, 1, 0},
+            {"istore_0", 1, 1, 0},
+            {"istore_1", 1, 1, 0},
+            {"istore_2", 1, 1, 0},
+            {"istore_3", 1, 1, 0},
+            {"lstore_0", 1, 2, 0},
+            {"lstore_1", 1, 2, 0},
+            {"lstore_2", 1, 2, 0},
+            {"lstore_3", 1, 2, 0},
+            {"fstore_0", 1, 1, 0},
+            {"fstore_1", 1, 1, 0},
+            {"fstore_2", 1, 1, 0},
+            {"fstore_3", 1, 1, 0},
+            {"dstore_0", 1, 2, 0},
+            {"dstore_1", 1, 2, 0},
+            {"dstore_2", 1, 2, 0},
+            {"dstore_3", 1, 2, 0},
+            {"astore_0", 1, 1, 0},
+            {"astore_1", 1, 1, 0},
+            {"astore_2", 1, 1, 0},
+            {"astore_3", 1, 1, 0},
+            {"iastore", 1, 3, 0},
+            {"lastore", 1, 4, 0},
+            {"fastore", 1, 3, 0},
+            {"dastore", 1, 4, 0},
+            {"aastore", 1, 3, 0},
+            {"bastore", 1, 3, 0},
+            {"castore", 1, 3, 0},
+            {"sastore", 1, 3, 0},
+            {"pop", 1, 1, 0},
+            {"pop2", 1, 2, 0},
+            {"dup", 1, 1, 2},
+            {"dup_x1", 1, 2, 3},
+            {"dup_x2", 1, 3, 4},
+            {"dup2", 1, 2, 4},
+            {"dup2_x1", 1, 3, 5},
+            {"dup2_x2", 1, 4, 6},
+            {"swap", 1, 2, 2},
+            {"iadd", 1, 2, 1},
+            {"ladd", 1, 4, 2},
+            {"fadd", 1, 2, 1},
+            {"dadd", 1, 4, 2},
+            {"isub", 1, 2, 1},
+            {"lsub", 1, 4, 2},
+            {"fsub", 1, 2, 1},
+            {"dsub", 1, 4, 2},
+            {"imul", 1, 2, 1},
+            {"lmul", 1, 4, 2},
+            {"fmul", 1, 2, 1},
+            {"dmul", 1, 4, 2},
+            {"idiv", 1, 2, 1},
+            {"ldiv", 1, 4, 2},
+            {"fdiv", 1, 2, 1},
+            {"ddiv", 1, 4, 2},
+            {"irem", 1, 2, 1},
+            {"lrem", 1, 4, 2},
+            {"frem", 1, 2, 1},
+            {"drem", 1, 4, 2},
+            {"ineg", 1, 1, 1},
+            {"lneg", 1, 2, 2},
+            {"fneg", 1, 1, 1},
+            {"dneg", 1, 2, 2},
+            {"ishl", 1, 2, 1},
+            {"lshl", 1, 3, 2},
+            {"ishr", 1, 2, 1},
+            {"lshr", 1, 3, 2},
+            {"iushr", 1, 2, 1},
+            {"lushr", 1, 3, 2},
+            {"iand", 1, 2, 1},
+            {"land", 1, 4, 2},
+            {"ior", 1, 2, 1},
+            {"lor", 1, 4, 2},
+            {"ixor", 1, 2, 1},
+            {"lxor", 1, 4, 2},
+            {"iinc", 3, 0, 0},
+            {"i2l", 1, 1, 2},
+            {"i2f", 1, 1, 1},
+            {"i2d", 1, 1, 2},
+            {"l2i", 1, 2, 1},
+            {"l2f", 1, 2, 1},
+            {"l2d", 1, 2, 2},
+            {"f2i", 1, 1, 1},
+            {"f2l", 1, 1, 2},
+            {"f2d", 1, 1, 2},
+            {"d2i", 1, 2, 1},
+            {"d2l", 1, 2, 2},
+            {"d2f", 1, 2, 1},
+            {"i2b", 1, 1, 1},
+            {"i2c", 1, 1, 1},
+            {"i2s", 1, 1, 1},
+            {"lcmp", 1, 4, 1},
+            {"fcmpl", 1, 2, 1},
+            {"fcmpg", 1, 2, 1},
+            {"dcmpl", 1, 4, 1},
+            {"dcmpg", 1, 4, 1},
+            {"ifeq", 3, 1, 0},
+            {"ifne", 3, 1, 0},
+            {"iflt", 3, 1, 0},
+            {"ifge", 3, 1, 0},
+            {"ifgt", 3, 1, 0},
+            {"ifle", 3, 1, 0},
+            {"if_icmpeq", 3, 2, 0},
+            {"if_icmpne", 3, 2, 0},
+            {"if_icmplt", 3, 2, 0},
+            {"if_icmpge", 3, 2, 0},
+            {"if_icmpgt", 3, 2, 0},
+            {"if_icmple", 3, 2, 0},
+            {"if_acmpeq", 3, 2, 0},
+            {"if_acmpne", 3, 2, 0},
+            {"goto", 3, 0, 0},
+            {"jsr", 3, 0, 1},
+            {"ret", 2, 0, 0},
+            {"tableswitch", 0, 1, 0},
+            {"lookupswitch", 0, 1, 0},
+            {"ireturn", 1, 1, 0},
+            {"lreturn", 1, 2, 0},
+            {"freturn", 1, 1, 0},
+            {"dreturn", 1, 2, 0},
+            {"areturn", 1, 1, 0},
+            {"return", 1, 0, 0},
+            {"getstatic", 3, -1, -1},
+            {"putstatic", 3, -1, -1},
+            {"getfield", 3, -1, -1},
+            {"putfield", 3, -1, -1},
+            {"invokevirtual", 3, -1, -1},
+            {"invokespecial", 3, -1, -1},
+            {"invokestatic", 3, -1, -1},
+            {"invokeinterface", 5, -1, -1},
+            {"invokedynamic", 0, 0, 0},
+            {"new", 3, 0, 1},
+            {"newarray", 2, 1, 1},
+            {"anewarray", 3, 1, 1},
+            {"arraylength", 1, 1, 1},
+            {"athrow", 1, 1, 0},
+            {"checkcast", 3, 1, 1},
+            {"instanceof", 3, 1, 1},
+            {"monitorenter", 1, 1, 0},
+            {"monitorexit", 1, 1, 0},
+            {"wide", 0, 0, 0},
+            {"multianewarray", 4, -1, 1},
+            {"ifnull", 3, 1, 0},
+            {"ifnonnull", 3, 1, 0},
+            {"goto_w", 5, 0, 0},
+            {"jsr_w", 5, 0, 1},
+        };
+        for (int i = 0; i < 202; i++) {
+            ops[i] = standard[i];
+        }
+        ops[186] = {"invokedynamic", 0, 0, 0};
+        ops[202] = {"breakpoint", 1, 0, 0};
+        ops[208] = {"getfield_quick", 3, 1, 1};
+        ops[209] = {"putfield_quick", 3, 2, 0};
+        ops[210] = {"getfield2_quick", 3, 1, 2};
+        ops[211] = {"putfield2_quick", 3, 3, 0};
+        ops[212] = {"getstatic_quick", 3, 0, 1};
+        ops[213] = {"putstatic_quick", 3, 1, 0};
+        ops[214] = {"getstatic2_quick", 3, 0, 2};
+        ops[215] = {"putstatic2_quick", 3, 2, 0};
+        ops[216] = {"invokevirtual_quick", 3, -1, -1};
+        ops[217] = {"invokespecial_quick", 3, -1, -1};
+        ops[219] = {"invokestatic_quick", 3, -1, -1};
+        ops[220] = {"invokeinterface_quick", 5, -1, -1};
+        ops[223] = {"new_quick", 3, 0, 1};
+        ops[224] = {"anewarray_quick", 3, 1, 1};
+        ops[225] = {"multianewarray_quick", 4, -1, 1};
+        ops[226] = {"checkcast_quick", 3, 1, 1};
+        ops[227] = {"instanceof_quick", 3, 1, 1};
+        ops[228] = {"invokevirtual_quick_w", 3, -1, -1};
+        ops[231] = {"getstatic_quick_init", 3, 0, 1};
+        ops[232] = {"getstatic2_quick_init", 3, 0, 2};
+        ops[233] = {"putstatic_quick_init", 3, 1, 0};
+        ops[234] = {"putstatic2_quick_init", 3, 2, 0};
+        ops[235] = {"new_quick_init", 3, 0, 1};
+        ops[236] = {"invokestatic_quick_init", 3, -1, -1};
+        ops[237] = {"anewarray_image_quick", 3, 1, 1};
+    }
+};
+constexpr OpTable kOps;
+
+bool isLoadOrStore(uint8_t op) {
+    return (op >= 21 && op <= 25) || (op >= 54 && op <= 58);
+}
+bool isWideLocal(uint8_t op) {
+    return op == 22 || op == 24 || op == 55 || op == 57;
+}
+
+} // namespace
+
+const char* opcodeName(uint8_t op) {
+    return kOps.ops[op].name;
+}
+
+uint32_t countArgWords(const char* d) {
+    uint32_t words = 0;
+    if (*d == '(') {
+        d++;
+    }
+    while (*d && *d != ')') {
+        char c = *d++;
+        if (c == 'J' || c == 'D') {
+            words += 2;
+            continue;
+        }
+        words += 1;
+        while (c == '[') {
+            c = *d++;
+        }
+        if (c == 'L') {
+            while (*d && *d != ';') {
+                d++;
+            }
+            if (*d) {
+                d++;
+            }
+        }
+    }
+    return words;
+}
+
+uint32_t descriptorWords(char first) {
+    if (first == 'V') {
+        return 0;
+    }
+    return (first == 'J' || first == 'D') ? 2 : 1;
+}
+
+uint32_t instructionLength(const uint8_t* code, uint32_t length, uint32_t pc) {
+    if (pc >= length) {
+        return 0;
+    }
+    uint8_t op = code[pc];
+    uint64_t n = 0;
+    if (op == OP_TABLESWITCH) {
+        uint64_t base = switchOperands(pc);
+        if (base + 12 > length) {
+            return 0;
+        }
+        int32_t low = readS32(code + base + 4), high = readS32(code + base + 8);
+        if (high < low) {
+            return 0;
+        }
+        n = base + 12 + (uint64_t(int64_t(high) - low + 1) * 4) - pc;
+    } else if (op == OP_LOOKUPSWITCH) {
+        uint64_t base = switchOperands(pc);
+        if (base + 8 > length) {
+            return 0;
+        }
+        int32_t pairs = readS32(code + base + 4);
+        if (pairs < 0) {
+            return 0;
+        }
+        n = base + 8 + uint64_t(pairs) * 8 - pc;
+    } else if (op == OP_WIDE) {
+        if (pc + 1 >= length) {
+            return 0;
+        }
+        uint8_t inner = code[pc + 1];
+        if (inner == OP_IINC) {
+            n = 6;
+        } else if (isLoadOrStore(inner) || inner == OP_RET) {
+            n = 4;
+        } else {
+            return 0;
+        }
+    } else {
+        n = uint64_t(kOps.ops[op].length);
+        if (n == 0) {
+            return 0;
+        }
+    }
+    return pc + n <= length ? uint32_t(n) : 0;
+}
+
+namespace {
+
+constexpr int32_t kNoLabel = -1;
+
+struct Checker {
+    const uint8_t* code;
+    uint32_t length;
+    uint32_t maxStack;
+    uint32_t maxLocals;
+    const ConstantPool* pool;
+    std::vector<uint8_t> starts;     // 1 at every instruction start
+    std::vector<int32_t> depth;      // -1 until reached
+    std::vector<int32_t> label;      // subroutine entry the instruction belongs to
+    std::vector<int32_t> entryDepth; // per subroutine entry pc
+    std::vector<uint32_t> work;
+    const char* error = nullptr;
+
+    uint8_t tag(uint32_t index) const {
+        return index > 0 && index < pool->count ? pool->tags[index] & 0x7F : 0;
+    }
+
+    bool fail(const char* why) {
+        if (!error) {
+            error = why;
+        }
+        return false;
+    }
+
+    bool local(uint32_t index, bool twoWords) {
+        uint64_t top = uint64_t(index) + (twoWords ? 2 : 1);
+        return top <= maxLocals || fail("local variable index out of range");
+    }
+
+    bool target(int64_t t) {
+        return (t >= 0 && t < int64_t(length) && starts[size_t(t)]) ||
+               fail("branch target outside the code or inside an instruction");
+    }
+
+    const char* memberDescriptor(uint32_t cpIndex) const {
+        uint32_t nat = pool->entries[cpIndex].refIndexes & 0xFFFF;
+        return pool->entries[nat].name; // "descriptor+name"
+    }
+
+    // First pass: instruction boundaries and the operands that need no flow information.
+    bool scan() {
+        for (uint32_t pc = 0; pc < length;) {
+            uint32_t n = instructionLength(code, length, pc);
+            if (n == 0) {
+                return fail(code[pc] >= OP_BREAKPOINT || code[pc] == 186
+                                ? "invalid opcode"
+                                : "malformed or truncated instruction");
+            }
+            uint8_t op = code[pc];
+            if (op >= OP_BREAKPOINT || op == 186) {
+                return fail("invalid opcode");
+            }
+            starts[pc] = 1;
+            pc += n;
+        }
+        for (uint32_t pc = 0; pc < length; pc += instructionLength(code, length, pc)) {
+            if (!operands(pc)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool operands(uint32_t pc) {
+        const uint8_t* p = code + pc;
+        uint8_t op = p[0];
+        switch (op) {
+        case OP_LDC:
+        case OP_LDC_W: {
+            uint32_t i = op == OP_LDC ? p[1] : readU16(p + 1);
+            uint8_t t = tag(i);
+            if (t == CP_CLASS) {
+                return fail("ldc of a class constant is not supported");
+            }
+            return t == CP_INTEGER || t == CP_FLOAT || t == CP_STRING ||
+                   fail("ldc of a constant that is not int, float or String");
+        }
+        case OP_LDC2_W: {
+            uint8_t t = tag(readU16(p + 1));
+            return t == CP_LONG || t == CP_DOUBLE ||
+                   fail("ldc2_w of a constant that is not long or double");
+        }
+        case OP_IINC: return local(p[1], false);
+        case OP_RET: return local(p[1], false);
+        case OP_WIDE: return local(readU16(p + 2), isWideLocal(p[1]));
+        case OP_GETSTATIC:
+        case OP_PUTSTATIC:
+        case OP_GETFIELD:
+        case OP_PUTFIELD:
+            return tag(readU16(p + 1)) == CP_FIELDREF ||
+                   fail("field instruction without a Fieldref");
+        case OP_INVOKEVIRTUAL:
+        case OP_INVOKESPECIAL:
+        case OP_INVOKESTATIC: {
+            uint32_t i = readU16(p + 1);
+            uint8_t t = tag(i);
+            if (t == CP_INTERFACE_METHODREF) {
+                return fail(
+                    "invoke of an interface method other than invokeinterface is not supported");
+            }
+            if (t != CP_METHODREF) {
+                return fail("invoke without a Methodref");
+            }
+            const char* key = memberDescriptor(i);
+            const char* name = std::strchr(key, '+') + 1;
+            if (std::strcmp(name, "<clinit>") == 0 ||
+                (op != OP_INVOKESPECIAL && std::strcmp(name, "<init>") == 0)) {
+                return fail("invoke of an initialiser by the wrong instruction");
+            }
+            return true;
+        }
+        case OP_INVOKEINTERFACE: {
+            uint32_t i = readU16(p + 1);
+            if (tag(i) != CP_INTERFACE_METHODREF) {
+                return fail("invokeinterface without an InterfaceMethodref");
+            }
+            const char* key = memberDescriptor(i);
+            if (std::strchr(key, '+')[1] == '<') {
+                return fail("invokeinterface of an initialiser");
+            }
+            return (p[3] == countArgWords(key) + 1 && p[4] == 0) ||
+                   fail("invokeinterface with a wrong argument count");
+        }
+        case OP_NEW:
+        case OP_ANEWARRAY:
+        case OP_CHECKCAST:
+        case OP_INSTANCEOF:
+        case OP_MULTIANEWARRAY: {
+            uint32_t i = readU16(p + 1);
+            if (tag(i) != CP_CLASS) {
+                return fail("class instruction without a Class constant");
+            }
+            const char* name = pool->entries[i].name;
+            if (op == OP_NEW && name[0] == '[') {
+                return fail("new of an array class");
+            }
+            if (op == OP_ANEWARRAY) {
+                uint32_t dims = 0;
+                while (name[dims] == '[') {
+                    dims++;
+                }
+                return dims < 255 || fail("array class of more than 255 dimensions");
+            }
+            if (op == OP_MULTIANEWARRAY) {
+                uint32_t dims = 0;
+                while (name[dims] == '[') {
+                    dims++;
+                }
+                return (p[3] >= 1 && p[3] <= dims) || fail("multianewarray with bad dimensions");
+            }
+            return true;
+        }
+        case OP_NEWARRAY: return (p[1] >= 4 && p[1] <= 11) || fail("newarray of an unknown type");
+        case OP_TABLESWITCH: {
+            uint32_t base = switchOperands(pc);
+            int32_t low = readS32(code + base + 4), high = readS32(code + base + 8);
+            if (!target(int64_t(pc) + readS32(code + base))) {
+                return false;
+            }
+            for (int64_t k = 0; k <= int64_t(high) - low; k++) {
+                if (!target(int64_t(pc) + readS32(code + base + 12 + k * 4))) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        case OP_LOOKUPSWITCH: {
+            uint32_t base = switchOperands(pc);
+            int32_t pairs = readS32(code + base + 4);
+            if (!target(int64_t(pc) + readS32(code + base))) {
+                return false;
+            }
+            for (int32_t k = 0; k < pairs; k++) {
+                const uint8_t* pair = code + base + 8 + size_t(k) * 8;
+                if (k > 0 && readS32(pair) <= readS32(pair - 8)) {
+                    return fail("lookupswitch keys not sorted");
+                }
+                if (!target(int64_t(pc) + readS32(pair + 4))) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        default: break;
+        }
+        if ((op >= 153 && op <= 168) || op == 198 || op == 199) {
+            return target(int64_t(pc) + readS16(p + 1));
+        }
+        if (op == OP_GOTO_W || op == OP_JSR_W) {
+            return target(int64_t(pc) + readS32(p + 1));
+        }
+        if (isLoadOrStore(op)) {
+            return local(p[1], isWideLocal(op));
+        }
+        if (op >= 26 && op <= 45) { // xload_n
+            uint32_t kind = (op - 26) / 4;
+            return local((op - 26) % 4, kind == 1 || kind == 3);
+        }
+        if (op >= 59 && op <= 78) { // xstore_n
+            uint32_t kind = (op - 59) / 4;
+            return local((op - 59) % 4, kind == 1 || kind == 3);
+        }
+        return true;
+    }
+
+    void effect(uint32_t pc, int32_t& pop, int32_t& push) const {
+        const uint8_t* p = code + pc;
+        uint8_t op = p[0];
+        pop = kOps.ops[op].pop;
+        push = kOps.ops[op].push;
+        switch (op) {
+        case OP_GETSTATIC:
+        case OP_PUTSTATIC:
+        case OP_GETFIELD:
+        case OP_PUTFIELD: {
+            int32_t size = int32_t(descriptorWords(memberDescriptor(readU16(p + 1))[0]));
+            pop = op == OP_GETSTATIC   ? 0
+                  : op == OP_PUTSTATIC ? size
+                  : op == OP_GETFIELD  ? 1
+                                       : 1 + size;
+            push = (op == OP_GETSTATIC || op == OP_GETFIELD) ? size : 0;
+            break;
+        }
+        case OP_INVOKEVIRTUAL:
+        case OP_INVOKESPECIAL:
+        case OP_INVOKESTATIC:
+        case OP_INVOKEINTERFACE: {
+            const char* key = memberDescriptor(readU16(p + 1));
+            pop = int32_t(countArgWords(key)) + (op == OP_INVOKESTATIC ? 0 : 1);
+            push = int32_t(descriptorWords(std::strchr(key, ')')[1]));
+            break;
+        }
+        case OP_MULTIANEWARRAY: pop = p[3]; break;
+        case OP_WIDE: {
+            uint8_t inner = p[1];
+            pop = kOps.ops[inner].pop;
+            push = kOps.ops[inner].push;
+            break;
+        }
+        default: break;
+        }
+    }
+
+    bool reach(uint32_t pc, int32_t d, int32_t lbl) {
+        if (pc >= length) {
+            return fail("execution falls off the end of the code");
+        }
+        if (depth[pc] < 0) {
+            depth[pc] = d;
+            label[pc] = lbl;
+            work.push_back(pc);
+            return true;
+        }
+        if (depth[pc] != d) {
+            return fail("operand stack depth differs between paths");
+        }
+        return label[pc] == lbl || fail("code shared between subroutines");
+    }
+
+    bool flow(const CodeHandler* handlers, uint32_t handlerCount) {
+        if (!reach(0, 0, kNoLabel)) {
+            return false;
+        }
+        while (!work.empty()) {
+            uint32_t pc = work.back();
+            work.pop_back();
+            int32_t d = depth[pc], lbl = label[pc];
+            const uint8_t* p = code + pc;
+            uint8_t op = p[0];
+            uint8_t inner = op == OP_WIDE ? p[1] : op;
+            int32_t pop, push;
+            effect(pc, pop, push);
+            if (d < pop) {
+                return fail("operand stack underflow");
+            }
+            int32_t after = d - pop + push;
+            if (uint32_t(after) > maxStack) {
+                return fail("operand stack overflow");
+            }
+            for (uint32_t h = 0; h < handlerCount; h++) {
+                if (pc >= handlers[h].start && pc < handlers[h].end) {
+                    if (maxStack < 1) {
+                        return fail("operand stack overflow");
+                    }
+                    if (!reach(handlers[h].handler, 1, lbl)) {
+                        return false;
+                    }
+                }
+            }
+            uint32_t next = pc + instructionLength(code, length, pc);
+            if ((op >= 153 && op <= 166) || op == 198 || op == 199) {
+                if (!reach(uint32_t(int32_t(pc) + readS16(p + 1)), after, lbl) ||
+                    !reach(next, after, lbl)) {
+                    return false;
+                }
+            } else if (op == OP_GOTO || op == OP_GOTO_W) {
+                int32_t off = op == OP_GOTO ? readS16(p + 1) : readS32(p + 1);
+                if (!reach(uint32_t(int32_t(pc) + off), after, lbl)) {
+                    return false;
+                }
+            } else if (op == OP_JSR || op == OP_JSR_W) {
+                int32_t off = op == OP_JSR ? readS16(p + 1) : readS32(p + 1);
+                uint32_t t = uint32_t(int32_t(pc) + off);
+                if (entryDepth[t] >= 0 && entryDepth[t] != after) {
+                    return fail("subroutine entered with different stack depths");
+                }
+                entryDepth[t] = after;
+                // The subroutine returns here with its return address consumed.
+                if (!reach(t, after, int32_t(t)) || !reach(next, d, lbl)) {
+                    return false;
+                }
+            } else if (inner == OP_RET) {
+                if (lbl == kNoLabel || d != entryDepth[size_t(lbl)] - 1) {
+                    return fail("ret outside a subroutine or with a changed stack depth");
+                }
+            } else if (op == OP_TABLESWITCH) {
+                uint32_t base = switchOperands(pc);
+                int32_t low = readS32(code + base + 4), high = readS32(code + base + 8);
+                if (!reach(uint32_t(int32_t(pc) + readS32(code + base)), after, lbl)) {
+                    return false;
+                }
+                for (int64_t k = 0; k <= int64_t(high) - low; k++) {
+                    if (!reach(uint32_t(int32_t(pc) + readS32(code + base + 12 + k * 4)), after,
+                               lbl)) {
+                        return false;
+                    }
+                }
+            } else if (op == OP_LOOKUPSWITCH) {
+                uint32_t base = switchOperands(pc);
+                int32_t pairs = readS32(code + base + 4);
+                if (!reach(uint32_t(int32_t(pc) + readS32(code + base)), after, lbl)) {
+                    return false;
+                }
+                for (int32_t k = 0; k < pairs; k++) {
+                    if (!reach(uint32_t(int32_t(pc) + readS32(code + base + 12 + size_t(k) * 8)),
+                               after, lbl)) {
+                        return false;
+                    }
+                }
+            } else if ((op >= 172 && op <= 177) || op == 191) {
+                // return, athrow: no successor
+            } else if (!reach(next, after, lbl)) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+const char* checkCode(const uint8_t* code, uint32_t length, uint32_t maxStackWords,
+                      uint32_t maxLocalsWords, const ConstantPool* pool,
+                      const CodeHandler* handlers, uint32_t handlerCount) {
+    if (length == 0 || length > 65535) {
+        return "code length out of range";
+    }
+    Checker c{code, length, maxStackWords, maxLocalsWords, pool, {}, {}, {}, {}, {}};
+    c.starts.assign(length, 0);
+    c.depth.assign(length, -1);
+    c.label.assign(length, kNoLabel);
+    c.entryDepth.assign(length, -1);
+    if (!c.scan()) {
+        return c.error;
+    }
+    for (uint32_t h = 0; h < handlerCount; h++) {
+        const CodeHandler& e = handlers[h];
+        if (e.start >= e.end || e.end > length || e.handler >= length || !c.starts[e.start] ||
+            !c.starts[e.handler] || (e.end < length && !c.starts[e.end])) {
+            return "exception handler range outside the code";
+        }
+    }
+    if (!c.flow(handlers, handlerCount)) {
+        return c.error;
+    }
+    return nullptr;
+}

@@ -1,0 +1,261 @@
+#include "vm/heap.h"
+
+#include <cstring>
+
+#include "vm/classes.h"
+#include "vm/core.h"
+#include "vm/gc.h"
+#include "vm/vmlog.h"
+
+Heap vmHeap;
+std::atomic<uint32_t> heapBarObjectBytes{0};
+std::atomic<uint32_t> heapBarScratchBytes{0};
+
+namespace {
+uint32_t configuredHeapSize = 512 * 1024;
+// Generous room for the Class objects and string constants of loaded classes; untouched
+// pages of the arena cost nothing.
+constexpr uint32_t kPermanentSpaceBytes = 16u << 20;
+
+constexpr uint64_t roundUp4(uint64_t n) {
+    return (n + 3) & ~uint64_t(3);
+}
+
+void linkLast(Ref h) {
+    ObjectHandle* t = handleOf(vmHeap.tail);
+    t->link = (t->link & kHandleTagMask) | h;
+    vmHeap.tail = h;
+}
+} // namespace
+
+void setHeapSize(uint32_t bytes) {
+    configuredHeapSize = bytes;
+}
+uint32_t heapSize() {
+    return configuredHeapSize;
+}
+
+uint32_t heapReserveFor(uint32_t usable) {
+    int64_t q = (int64_t(usable) * 784 / 204800 - 1) / 4;
+    return uint32_t(q * 4 + 4);
+}
+
+void rvk_heapInit() {
+    gcLockCount = 0;
+    uint32_t size = configuredHeapSize < 8 ? 8 : configuredHeapSize;
+    const ClassImage* image = vmClassImage;
+    arenaInit(image ? image->objectWords : nullptr, image ? image->objectWordCount : 0,
+              kPermanentSpaceBytes, size);
+    Heap& h = vmHeap;
+    h = Heap{};
+    h.start = vmArena.heapStart;
+    h.usable = (size - 1) & ~3u;
+    h.end = h.start + h.usable;
+    h.reserve = heapReserveFor(h.usable);
+    h.oSpaceTop = h.start;
+    h.pSpaceTop = h.end;
+    uint32_t count = h.usable / 60;
+    auto* table = static_cast<uint8_t*>(memCheckCalloc(count * 8));
+    h.handleTableBlock = arenaOffset(table);
+    h.firstHandle = (h.handleTableBlock + 7) & ~7u;
+    h.handleCount = count - 1;
+    h.handleLimit = h.firstHandle + h.handleCount * 8;
+    for (uint32_t i = 0; i < h.handleCount; i++) {
+        Ref r = h.firstHandle + i * 8;
+        handleOf(r)->body = 0;
+        handleOf(r)->link = i + 1 < h.handleCount ? r + 8 : 0;
+    }
+    h.freeList = h.firstHandle;
+    h.freeCount = h.handleCount;
+    h.head = h.tail = takeHandle();
+    handleOf(h.head)->link = 0;
+    vmLog("heapStart 0x%x, end 0x%x(size %dK), IDB %dK(count %d)\n", h.start, h.end,
+          int(h.usable / 1024), int(count * 8 / 1024), int(h.handleCount));
+    heapBarDraw();
+}
+
+Ref takeHandle() {
+    Ref h = vmHeap.freeList;
+    if (!h) {
+        return 0;
+    }
+    vmHeap.freeList = handleOf(h)->link;
+    vmHeap.freeCount--;
+    handleOf(h)->link = 0;
+    return h;
+}
+
+void freeHandle(Ref h) {
+    handleOf(h)->body = 0;
+    handleOf(h)->link = vmHeap.freeList;
+    vmHeap.freeList = h;
+    vmHeap.freeCount++;
+}
+
+bool isHeapHandle(Ref r) {
+    return r >= vmHeap.start && r < vmHeap.end;
+}
+
+Ref rvk_objCalloc(uint64_t bytes) {
+    if (bytes == 0) {
+        vmLog("rvk_objCalloc : argu size 0\n");
+        return 0;
+    }
+    Ref h = takeHandle();
+    if (!h) {
+        rvk_gc();
+        h = takeHandle();
+        if (!h) {
+            return 0;
+        }
+    }
+    uint64_t n = roundUp4(bytes);
+    auto fits = [n] {
+        return uint64_t(vmHeap.oSpaceTop) + n + vmHeap.reserve <= uint64_t(vmHeap.pSpaceTop);
+    };
+    if (!fits()) {
+        rvk_gc();
+        if (!fits()) {
+            freeHandle(h);
+            return 0;
+        }
+    }
+    uint32_t body = vmHeap.oSpaceTop;
+    vmHeap.oSpaceTop += uint32_t(n);
+    std::memset(arenaAt(body), 0, size_t(n));
+    handleOf(h)->body = body;
+    handleOf(h)->link = 0;
+    linkLast(h);
+    heapBarDraw();
+    return h;
+}
+
+Ref rvk_newObject(ClassSlot* cls) {
+    Ref r = rvk_objCalloc(uint64_t(cls->info->instanceSize) + 4);
+    if (r) {
+        bodyOf(r)[0] = makeHeader(cls->index, KIND_INSTANCE);
+    }
+    return r;
+}
+
+Ref rvk_newArray(ClassSlot* arrayClass, int32_t length) {
+    if (length < 0 || length > 0x10000000) {
+        return 0;
+    }
+    ClassInfo* info = arrayClass->info;
+    bool references = info->elementClass != nullptr;
+    uint64_t element = references ? 4 : info->instanceSize;
+    Ref r = rvk_objCalloc(kArrayHeaderBytes + uint64_t(length) * element);
+    if (r) {
+        uint32_t* body = bodyOf(r);
+        body[0] =
+            makeHeader(arrayClass->index, references ? KIND_REFERENCE_ARRAY : KIND_PRIMITIVE_ARRAY);
+        body[1] = uint32_t(length);
+    }
+    return r;
+}
+
+Ref newRawBlock(uint32_t dataBytes) {
+    Ref r = rvk_objCalloc(uint64_t(kArrayHeaderBytes) + dataBytes);
+    if (r) {
+        uint32_t* body = bodyOf(r);
+        body[0] = makeHeader(primitiveArrayClasses[10]->index, KIND_RAW);
+        body[1] = dataBytes / 4;
+    }
+    return r;
+}
+
+Ref rvk_allocSysBytes(uint32_t bytes, int programIndex) {
+    if (bytes > 0x7FFFFFFF) {
+        return 0;
+    }
+    Ref r = rvk_newArray(primitiveArrayClasses[8], int32_t(bytes));
+    if (r) {
+        bodyOf(r)[0] |= kHeaderSystem;
+        ObjectHandle* h = handleOf(r);
+        h->link = (h->link & ~kHandleTagMask) | (uint32_t(programIndex + 1) & kHandleTagMask);
+        heapBarDraw();
+    }
+    return r;
+}
+
+void rvk_releaseSysObject(Ref obj) {
+    bodyOf(obj)[0] &= ~kHeaderSystem;
+}
+
+void unrootProgramArrays(int programIndex) {
+    uint32_t tag = uint32_t(programIndex + 1) & kHandleTagMask;
+    for (Ref h = handleNext(vmHeap.head); h; h = handleNext(h)) {
+        if (handleTag(h) == tag) {
+            bodyOf(h)[0] &= ~kHeaderSystem;
+        }
+    }
+}
+
+ClassSlot* rvk_getClass(Ref obj) {
+    return classAt(headerClassIndex(headerOf(obj)));
+}
+
+void setObjectClass(Ref obj, ClassSlot* cls) {
+    bodyOf(obj)[0] |= cls->index << kHeaderClassShift;
+}
+
+void* memCheckAlloc(uint32_t bytes) {
+    if (bytes == 0) {
+        vmLog("memCheckAlloc : argu size 0\n");
+        return nullptr;
+    }
+    uint64_t n = roundUp4(bytes);
+    auto fits = [n] {
+        return int64_t(vmHeap.pSpaceTop) - int64_t(n) - int64_t(vmHeap.reserve) >=
+               int64_t(vmHeap.oSpaceTop);
+    };
+    if (!fits()) {
+        rvk_gc();
+        if (!fits()) {
+            return nullptr;
+        }
+    }
+    vmHeap.pSpaceTop -= uint32_t(n);
+    heapBarDraw();
+    return arenaAt(vmHeap.pSpaceTop);
+}
+
+void* memCheckCalloc(uint32_t bytes) {
+    void* p = memCheckAlloc(bytes);
+    if (p) {
+        std::memset(p, 0, bytes);
+    }
+    return p;
+}
+
+void scratchRelease(uint32_t mark) {
+    vmHeap.pSpaceTop = mark;
+    heapBarDraw();
+}
+
+void memCheckTakeAll(void** address, uint32_t* size) {
+    rvk_gc();
+    uint32_t gap = vmHeap.pSpaceTop - vmHeap.oSpaceTop;
+    if (gap <= vmHeap.reserve) {
+        *address = nullptr;
+        *size = 0;
+        return;
+    }
+    uint32_t n = (gap - vmHeap.reserve) & ~3u;
+    vmHeap.pSpaceTop -= n;
+    heapBarDraw();
+    *address = arenaAt(vmHeap.pSpaceTop);
+    *size = n;
+}
+
+uint32_t heapFreeBytes() {
+    return vmHeap.pSpaceTop - vmHeap.oSpaceTop;
+}
+
+void rvk_heapStats() {
+    vmLog("IDB count %d, pSpace %dK, freeSpace %dK, oSpace %dK\n", int(vmHeap.freeCount),
+          int((vmHeap.handleTableBlock - vmHeap.pSpaceTop) / 1024),
+          int((vmHeap.pSpaceTop - vmHeap.oSpaceTop) / 1024),
+          int((vmHeap.oSpaceTop - vmHeap.start) / 1024));
+}

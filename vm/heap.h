@@ -1,0 +1,87 @@
+// The object heap inside the arena: object space growing up from the heap start, scratch
+// blocks (pSpace) growing down from the heap end, the reserve between them that the collector
+// uses as its mark stack, and the handle table (IDB) at the top. Offsets are arena offsets.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "vm/object.h"
+
+struct ClassSlot;
+
+struct Heap {
+    uint32_t start = 0;     // first byte of object space
+    uint32_t end = 0;       // start + usable size
+    uint32_t usable = 0;    // (configured size - 1) rounded down to 4
+    uint32_t reserve = 0;   // bytes that must stay free between the two tops
+    uint32_t oSpaceTop = 0; // first free byte above the last body
+    uint32_t pSpaceTop = 0; // lowest used scratch byte (end when empty)
+    uint32_t firstHandle = 0;
+    uint32_t handleLimit = 0; // first handle + usable handles * 8
+    uint32_t handleCount = 0; // usable handles
+    Ref head = 0;             // list head, body 0, never freed
+    Ref tail = 0;
+    Ref freeList = 0;
+    uint32_t freeCount = 0;
+    uint32_t handleTableBlock = 0; // pSpace offset of the handle table block
+};
+extern Heap vmHeap;
+
+// Heap size in bytes that the next rvk_heapInit lays out (-HEAPSIZE=; default 512 KB).
+void setHeapSize(uint32_t bytes);
+uint32_t heapSize();
+// Reserve for a usable size: ((usable * 784 / 204800 - 1) div 4) * 4 + 4, in 64-bit.
+uint32_t heapReserveFor(uint32_t usable);
+
+// Lays the heap out anew (every boot): maps the arena with the class image's objects.
+void rvk_heapInit();
+
+// Owner tags of system byte arrays: program index + 1; 0 for the VM's own system objects.
+constexpr uint32_t kHandleTagMask = 7;
+inline uint32_t handleTag(Ref r) {
+    return handleOf(r)->link & kHandleTagMask;
+}
+inline Ref handleNext(Ref r) {
+    return handleOf(r)->link & ~kHandleTagMask;
+}
+
+Ref rvk_objCalloc(uint64_t bytes);
+Ref rvk_newObject(ClassSlot* cls);
+Ref rvk_newArray(ClassSlot* arrayClass, int32_t length);
+Ref newRawBlock(uint32_t dataBytes);
+Ref rvk_allocSysBytes(uint32_t bytes, int programIndex);
+void rvk_releaseSysObject(Ref obj);
+void unrootProgramArrays(int programIndex);
+ClassSlot* rvk_getClass(Ref obj);
+void setObjectClass(Ref obj, ClassSlot* cls);
+Ref takeHandle();
+void freeHandle(Ref h);
+bool isHeapHandle(Ref r);
+// In the handle table and on a handle boundary: what the collector takes for a reference.
+inline bool isHandleTableEntry(Ref r) {
+    return r >= vmHeap.firstHandle && r < vmHeap.handleLimit && ((r - vmHeap.firstHandle) & 7) == 0;
+}
+
+// Scratch blocks, strictly last in, first out: save vmHeap.pSpaceTop, take blocks, restore.
+void* memCheckAlloc(uint32_t bytes);
+void* memCheckCalloc(uint32_t bytes);
+inline uint32_t scratchMark() {
+    return vmHeap.pSpaceTop;
+}
+void scratchRelease(uint32_t mark);
+// Collects, then takes the whole gap above the reserve as one scratch block.
+void memCheckTakeAll(void** address, uint32_t* size);
+
+// "IDB count %d, pSpace %dK, freeSpace %dK, oSpace %dK\n".
+void rvk_heapStats();
+uint32_t heapFreeBytes(); // pSpaceTop - oSpaceTop
+
+// The heap band of the handset window: the VM thread stores the two sizes after every change
+// of a top; the window reads them on its own schedule.
+extern std::atomic<uint32_t> heapBarObjectBytes;
+extern std::atomic<uint32_t> heapBarScratchBytes;
+inline void heapBarDraw() {
+    heapBarObjectBytes.store(vmHeap.oSpaceTop - vmHeap.start, std::memory_order_relaxed);
+    heapBarScratchBytes.store(vmHeap.end - vmHeap.pSpaceTop, std::memory_order_relaxed);
+}
