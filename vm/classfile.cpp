@@ -16,7 +16,8 @@
 bool classFileQuiet = false;
 
 namespace {
-std::vector<void*> classBlocks;
+// Never destroyed, so the blocks stay reachable until the process ends.
+std::vector<void*>& classBlocks = *new std::vector<void*>;
 char errorText[256];
 
 constexpr const char* kFormatError = "java/lang/VirtualMachineError";
