@@ -1,5 +1,9 @@
 #include "graphics/bmp.h"
 
+// Kept as the handset shows BMPs: frame flags 2 clear the image to white before the frame
+// is drawn, and the loop byte is read with every frame, so that only a count of 1 ever ends
+// an animation.
+
 #include <algorithm>
 #include <cstring>
 
@@ -238,7 +242,8 @@ int img_bmp_decode(ImageStream* s, ImageSink* sink) {
     }
     // Uncompressed rows that the file cannot hold are refused before any memory is taken.
     if (h.compression == 0 && noted <= 0 &&
-        h.dataOffset + row_bytes(h.width, h.bitCount) * h.height > s->length) {
+        (h.dataOffset > s->length ||
+         row_bytes(h.width, h.bitCount) > (s->length - h.dataOffset) / h.height)) {
         return kImageNotThisFormat;
     }
     if (!img_sink_ensure_pixels(sink, h.width, h.height)) return kImageFailed;

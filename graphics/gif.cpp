@@ -1,5 +1,9 @@
 #include "graphics/gif.h"
 
+// Kept as the handset shows GIFs: disposal 2 clears the whole screen to white before its
+// frame is drawn, and the loop count is read again with every pass, so that only a count of
+// 1 ever ends an animation.
+
 #include <algorithm>
 #include <cstring>
 

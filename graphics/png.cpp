@@ -1,5 +1,9 @@
 #include "graphics/png.h"
 
+// Kept as the handset shows PNGs: transparency channels are dropped; only the first palette
+// entry whose alpha is 0 becomes transparent, and every other alpha, like the tRNS chunk of
+// the other colour types, is ignored.
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -400,6 +404,8 @@ struct Decoder {
     }
 
     int image_data(std::int64_t firstLength) {
+        // No heap holds an image this large; the check also keeps the sizes below exact.
+        if (h.width * h.height > std::int64_t{1} << 32) return kImageFailed;
         std::array<Pass, 7> passes;
         int passCount;
         std::int64_t size = layout_passes(h, &passes, &passCount);

@@ -57,6 +57,10 @@ std::vector<Sample> samples() {
          {"g/pal8.bmp", "g/pal4rle.bmp", "g/pal1.bmp", "g/rgb24.bmp", "g/pal8topdown.bmp"}) {
         s.push_back({f, read_file(testdata_path(std::string("bmpsuite/") + f))});
     }
+    for (const char* f :
+         {"basn2c08.png", "basi3p04.png", "tbbn3p08.png", "basn0g16.png", "basi6a16.png"}) {
+        s.push_back({f, read_file(testdata_path(std::string("pngsuite/") + f))});
+    }
     s.push_back({"animated BMP", bmp_animation()});
     s.push_back({"animated GIF", giflib_animation()});
     return s;

@@ -154,19 +154,7 @@ std::optional<Reference> libpng_reference(const Bytes& data) {
     png_read_info(png, info);
     int depth = png_get_bit_depth(png, info);
     int type = png_get_color_type(png, info);
-    png_set_strip_16(png);
-    png_set_strip_alpha(png);
-    png_set_packing(png);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    ref.width = static_cast<std::int32_t>(png_get_image_width(png, info));
-    ref.height = static_cast<std::int32_t>(png_get_image_height(png, info));
-    std::size_t rowBytes = png_get_rowbytes(png, info);
-    buffer.resize(rowBytes * ref.height);
-    rows.resize(ref.height);
-    for (int y = 0; y < ref.height; ++y) rows[y] = buffer.data() + y * rowBytes;
-    png_read_image(png, rows.data());
-
+    // Read before the transformations, which drop the transparency chunk.
     png_colorp plte = nullptr;
     int entries = 0;
     png_get_PLTE(png, info, &plte, &entries);
@@ -183,6 +171,19 @@ std::optional<Reference> libpng_reference(const Bytes& data) {
             }
         }
     }
+    png_set_strip_16(png);
+    png_set_strip_alpha(png);
+    png_set_packing(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    ref.width = static_cast<std::int32_t>(png_get_image_width(png, info));
+    ref.height = static_cast<std::int32_t>(png_get_image_height(png, info));
+    std::size_t rowBytes = png_get_rowbytes(png, info);
+    buffer.resize(rowBytes * ref.height);
+    rows.resize(ref.height);
+    for (int y = 0; y < ref.height; ++y) rows[y] = buffer.data() + y * rowBytes;
+    png_read_image(png, rows.data());
+
     int greyScale = depth >= 8 ? 1 : 255 / ((1 << depth) - 1);
     ref.pixels.resize(static_cast<std::size_t>(ref.width) * ref.height);
     if (transparent >= 0) ref.opaque.resize(ref.pixels.size());
