@@ -189,6 +189,67 @@ TEST_F(Gif, ImageMagickFilesMatchDGifSlurp) {
     }
 }
 
+// A two-frame animation written by giflib's gifbuild from its text form.
+const char kGifbuildText[] = R"(screen width 6
+screen height 4
+screen colors 4
+screen background 0
+screen map
+	rgb 255 255 255 is 0
+	rgb 255 000 000 is 1
+	rgb 000 128 000 is 2
+	rgb 000 000 255 is 3
+end
+netscape loop 1
+graphics control
+	disposal mode 0
+	delay 25
+	transparent index -1
+end
+image # 1
+image left 0
+image top 0
+image bits 6 by 4
+012301
+123012
+230123
+301230
+graphics control
+	disposal mode 2
+	delay 40
+	transparent index 0
+end
+image # 2
+image left 2
+image top 1
+image bits 3 by 2
+010
+202
+)";
+
+TEST_F(Gif, GifbuildAnimationPlaysOnce) {
+    std::string dir = ::testing::TempDir();
+    write_file(dir + "/anim.txt", Bytes(kGifbuildText, kGifbuildText + sizeof kGifbuildText - 1));
+    std::string cmd = "gifbuild < " + dir + "/anim.txt > " + dir + "/anim.gif";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    Bytes file = read_file(dir + "/anim.gif");
+    expect_matches_giflib(file, "gifbuild");
+
+    FrameDecoder frames(memory, file);
+    Decoded first = frames.next();
+    ASSERT_EQ(first.result, kImageFrame);
+    EXPECT_EQ(first.moreFrames, 1);
+    EXPECT_EQ(first.delay, 250);
+    EXPECT_EQ(first.loopCount, 1);
+    Decoded second = frames.next();
+    EXPECT_EQ(second.result, kImageFinished);
+    EXPECT_EQ(second.loopCount, 0);
+    // Cleared to white, then the frame's red and green over it; index 0 is transparent.
+    const std::uint16_t W = 0xFFFF, R = 0xF800, G = 0x0400;
+    EXPECT_EQ(second.pixels, (std::vector<std::uint16_t>{W, W, W, W, W, W, W, W, W, R, W, W, W, W,
+                                                          G, W, G, W, W, W, W, W, W, W}));
+}
+
 // Three 8 x 8 frames: a full one, then two small ones, each with the delay given.
 GifSpec three_frames(int loopCount) {
     GifSpec s{8, 8, random_palette(4, 20), loopCount, {}};
