@@ -8,6 +8,10 @@
 #include <array>
 #include <cstring>
 
+#include "vm/inflate.h"
+#include "vm/osdep.h"
+#include "vm/zip.h"
+
 namespace {
 
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -19,42 +23,6 @@ constexpr std::uint32_t be32(const std::uint8_t* p) {
 constexpr std::uint32_t chunk_type(const char (&name)[5]) {
     return std::uint32_t(std::uint8_t(name[0])) << 24 | std::uint8_t(name[1]) << 16 |
            std::uint8_t(name[2]) << 8 | std::uint8_t(name[3]);
-}
-
-// ---- CRC-32 of the PNG standard (reflected 0xEDB88320), eight bytes a step.
-
-struct CrcTables {
-    std::uint32_t t[8][256];
-    CrcTables() {
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[0][n] = c;
-        }
-        for (int k = 1; k < 8; ++k) {
-            for (std::uint32_t n = 0; n < 256; ++n)
-                t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF];
-        }
-    }
-};
-
-const CrcTables& crc_tables() {
-    static const CrcTables tables; // built on the first checksum
-    return tables;
-}
-
-std::uint32_t crc_update(std::uint32_t crc, const std::uint8_t* p, std::size_t n) {
-    const auto& t = crc_tables().t;
-    while (n >= 8) {
-        std::uint32_t lo = crc ^ (p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t{p[3]} << 24);
-        std::uint32_t hi = p[4] | p[5] << 8 | p[6] << 16 | std::uint32_t{p[7]} << 24;
-        crc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
-              t[3][hi & 0xFF] ^ t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
-        p += 8;
-        n -= 8;
-    }
-    while (n--) crc = t[0][(crc ^ *p++) & 0xFF] ^ (crc >> 8);
-    return crc;
 }
 
 // ---- header and layout of the filtered image
@@ -286,46 +254,36 @@ int convert_rows(const Header& h, const std::array<Pass, 7>& passes, int passCou
 
 // ---- compressed data
 
-// The bytes of the consecutive IDAT chunks as one input, fetched a buffer at a time.
+// The data of consecutive IDAT chunks as one input, handed to the inflater in pieces.
 struct IdatInput {
     ImageStream* s;
     std::int64_t chunkLeft; // data bytes left in the current IDAT chunk
-    bool ended = false;
-    std::uint8_t* buf;
-    std::int32_t pos = 0, len = 0;
-    static constexpr std::int32_t kBufferSize = 4096;
 
-    bool refill() {
-        while (chunkLeft == 0) {
-            std::uint8_t head[12];
-            // The CRC of the chunk just used up, then the next header.
-            if (ended || s->read(head, 12) < 12 || be32(head + 8) != chunk_type("IDAT")) {
-                ended = true;
-                return false;
+    // Copies up to n bytes of data into out; fewer when the IDAT chunks end.
+    std::size_t read(std::uint8_t* out, std::size_t n) {
+        std::size_t done = 0;
+        while (done < n) {
+            if (chunkLeft == 0) {
+                // The CRC of the chunk used up (checked before), then the next header.
+                std::uint8_t head[12];
+                if (s->read(head, 12) < 12 || be32(head + 8) != chunk_type("IDAT")) break;
+                chunkLeft = be32(head + 4);
+                continue;
             }
-            chunkLeft = be32(head + 4);
+            auto k = static_cast<std::int32_t>(std::min<std::int64_t>(
+                {chunkLeft, static_cast<std::int64_t>(n - done), INT32_MAX}));
+            std::int32_t got = s->read(out + done, k);
+            done += static_cast<std::size_t>(got);
+            chunkLeft -= got;
+            if (got < k) break;
         }
-        len =
-            s->read(buf, static_cast<std::int32_t>(std::min<std::int64_t>(chunkLeft, kBufferSize)));
-        pos = 0;
-        chunkLeft -= len;
-        if (len == 0) ended = true;
-        return len > 0;
+        return done;
     }
-    int next() {
-        if (pos == len && !refill()) return 0;
-        return buf[pos++];
+
+    static std::size_t reader(void* context, std::uint8_t* buffer, std::size_t capacity) {
+        return static_cast<IdatInput*>(context)->read(buffer, capacity);
     }
 };
-
-// Inflates `length` bytes of raw DEFLATE data into the whole of `out`.
-bool inflate_into(IdatInput& in, std::int64_t length, ImgRef out, std::int64_t expected) {
-    (void)in;
-    (void)length;
-    (void)out;
-    (void)expected;
-    return false;
-}
 
 // ---- chunks
 
@@ -346,7 +304,7 @@ struct Decoder {
             std::int32_t k = static_cast<std::int32_t>(std::min<std::int64_t>(n, 1 << 16));
             if (s->remaining() < k) return false;
             const std::uint8_t* p = s->here();
-            *crc = crc_update(*crc, p, static_cast<std::size_t>(k));
+            *crc = zipCrc32(*crc, p, static_cast<std::size_t>(k));
             if (out) {
                 std::memcpy(out, p, static_cast<std::size_t>(k));
                 out += k;
@@ -359,7 +317,7 @@ struct Decoder {
 
     bool check_crc(std::uint32_t crc) {
         std::uint8_t b[4];
-        return s->read(b, 4) == 4 && be32(b) == ~crc;
+        return s->read(b, 4) == 4 && be32(b) == crc;
     }
 
     int header(const std::uint8_t* b) {
@@ -417,8 +375,7 @@ struct Decoder {
         std::int64_t total = 0;
         std::int64_t length = firstLength;
         for (;;) {
-            std::uint32_t crc =
-                crc_update(0xFFFFFFFFu, reinterpret_cast<const std::uint8_t*>("IDAT"), 4);
+            std::uint32_t crc = zipCrc32(0, reinterpret_cast<const std::uint8_t*>("IDAT"), 4);
             if (!read_data(length, nullptr, &crc) || !check_crc(crc)) return kImageNotThisFormat;
             total += length;
             std::uint8_t head[8];
@@ -435,14 +392,19 @@ struct Decoder {
         if (total < 6) return kImageNotThisFormat;
 
         ImgRef filtered = img_memory().new_byte_array(static_cast<std::size_t>(size));
-        if (!filtered && size > 0) return kImageFailed;
-        auto* buf = scratch.alloc_array<std::uint8_t>(IdatInput::kBufferSize);
-        if (!buf) return kImageFailed;
+        if (!filtered) return kImageFailed;
         s->seek(dataStart);
-        IdatInput in{s, firstLength, false, buf};
-        in.next();
-        in.next();
-        if (!inflate_into(in, total - 6, filtered, size)) return kImageNotThisFormat;
+        IdatInput in{s, firstLength};
+        std::uint8_t zlibHeader[2];
+        if (in.read(zlibHeader, 2) < 2) return kImageNotThisFormat;
+        // The inflater allocates nothing, so the array's body stays where it is meanwhile.
+        InflateError error =
+            inflateRawFrom(IdatInput::reader, &in, static_cast<std::size_t>(total - 6),
+                           img_memory().bytes(filtered), static_cast<std::size_t>(size));
+        if (error != InflateError::None) {
+            if (const char* text = inflateErrorText(error)) osDepPrintf("%s", text);
+            return kImageNotThisFormat;
+        }
 
         ImageMemory& m = img_memory();
         if (m.free_gap() < static_cast<std::size_t>((is_rgb(h) ? 7 : 5) * h.width)) m.collect();
@@ -463,7 +425,7 @@ struct Decoder {
                 return haveHeader && haveData ? kImageFrame : kImageNotThisFormat;
             }
             if (!haveHeader && type != chunk_type("IHDR")) return kImageNotThisFormat;
-            std::uint32_t crc = crc_update(0xFFFFFFFFu, head + 4, 4);
+            std::uint32_t crc = zipCrc32(0, head + 4, 4);
 
             if (type == chunk_type("IHDR")) {
                 std::uint8_t b[13];
