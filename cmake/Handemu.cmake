@@ -15,6 +15,8 @@ if(HANDEMU_FUZZ)
     endif()
     # Libraries get coverage instrumentation; the fuzz targets add the libFuzzer main.
     add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    # Lets decoders skip checksums that mutated input would never pass.
+    add_compile_definitions(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
     add_link_options(-fsanitize=address,undefined)
 endif()
 

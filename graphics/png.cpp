@@ -317,7 +317,13 @@ struct Decoder {
 
     bool check_crc(std::uint32_t crc) {
         std::uint8_t b[4];
-        return s->read(b, 4) == 4 && be32(b) == crc;
+        if (s->read(b, 4) < 4) return false;
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+        (void)crc;
+        return true;
+#else
+        return be32(b) == crc;
+#endif
     }
 
     int header(const std::uint8_t* b) {

@@ -174,43 +174,32 @@ std::vector<std::uint16_t> libpng_decode(const Bytes& file) {
     int w = int(png_get_image_width(png, info)), h = int(png_get_image_height(png, info));
     int type = png_get_color_type(png, info);
     std::vector<std::uint16_t> out(std::size_t(w) * h);
+    png_colorp plte = nullptr;
+    int n = 0;
+    png_get_PLTE(png, info, &plte, &n);
+    std::uint16_t lut[256] = {};
+    for (int i = 0; i < n; ++i) lut[i] = pack565(plte[i].red, plte[i].green, plte[i].blue);
+    auto reduce = [&](const png_byte* r, int y) {
+        std::uint16_t* o = out.data() + std::size_t(y) * w;
+        if (type == PNG_COLOR_TYPE_PALETTE) {
+            for (int x = 0; x < w; ++x) o[x] = lut[r[x]];
+        } else {
+            for (int x = 0; x < w; ++x) o[x] = pack565(r[3 * x], r[3 * x + 1], r[3 * x + 2]);
+        }
+    };
+    std::size_t rowBytes = png_get_rowbytes(png, info);
     if (passes > 1) {
         // The interlaced image is gathered whole, then reduced.
-        std::size_t rowBytes = png_get_rowbytes(png, info);
         std::vector<png_byte> image(rowBytes * h);
         std::vector<png_bytep> rows(h);
         for (int y = 0; y < h; ++y) rows[y] = image.data() + y * rowBytes;
         png_read_image(png, rows.data());
-        png_colorp plte = nullptr;
-        int n = 0;
-        png_get_PLTE(png, info, &plte, &n);
-        std::uint16_t lut[256] = {};
-        for (int i = 0; i < n; ++i) lut[i] = pack565(plte[i].red, plte[i].green, plte[i].blue);
-        for (int y = 0; y < h; ++y) {
-            const png_byte* r = rows[y];
-            std::uint16_t* o = out.data() + std::size_t(y) * w;
-            if (type == PNG_COLOR_TYPE_PALETTE) {
-                for (int x = 0; x < w; ++x) o[x] = lut[r[x]];
-            } else {
-                for (int x = 0; x < w; ++x) o[x] = pack565(r[3 * x], r[3 * x + 1], r[3 * x + 2]);
-            }
-        }
+        for (int y = 0; y < h; ++y) reduce(rows[y], y);
     } else {
-        std::vector<png_byte> row(png_get_rowbytes(png, info));
-        png_colorp plte = nullptr;
-        int n = 0;
-        png_get_PLTE(png, info, &plte, &n);
-        std::uint16_t lut[256] = {};
-        for (int i = 0; i < n; ++i) lut[i] = pack565(plte[i].red, plte[i].green, plte[i].blue);
+        std::vector<png_byte> row(rowBytes);
         for (int y = 0; y < h; ++y) {
             png_read_row(png, row.data(), nullptr);
-            std::uint16_t* o = out.data() + std::size_t(y) * w;
-            if (type == PNG_COLOR_TYPE_PALETTE) {
-                for (int x = 0; x < w; ++x) o[x] = lut[row[x]];
-            } else {
-                for (int x = 0; x < w; ++x)
-                    o[x] = pack565(row[3 * x], row[3 * x + 1], row[3 * x + 2]);
-            }
+            reduce(row.data(), y);
         }
     }
     png_read_end(png, nullptr);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <set>
 
 #include "graphics/png.h"
@@ -130,6 +131,33 @@ TEST_F(Png, CrashFilesAreRefusedOrDecoded) {
         EXPECT_EQ(d.result, decodes.count(name) ? kImageFrame : kImageNotThisFormat) << name;
         EXPECT_EQ(memory.scratch_blocks(), 0u) << name;
     }
+}
+
+TEST_F(Png, DamagedSuiteFilesAreRefusedOrDecoded) {
+    // Truncations and bit flips of every file of the suite; a handset-sized heap.
+    HostImageMemory small(std::size_t{2} << 20);
+    small.install();
+    std::mt19937 rng(11);
+    for (const std::string& name : list_dir(testdata_path("pngsuite"), ".png")) {
+        Bytes file = read_file(testdata_path("pngsuite/" + name));
+        std::vector<Bytes> damaged;
+        for (int i = 0; i < 24; ++i)
+            damaged.emplace_back(file.begin(), file.begin() + rng() % file.size());
+        for (int i = 0; i < 24; ++i) {
+            Bytes b = file;
+            for (int k = 0; k <= i % 3; ++k)
+                b[8 + rng() % (b.size() - 8)] ^= std::uint8_t(1u << (rng() % 8));
+            damaged.push_back(std::move(b));
+        }
+        for (const Bytes& b : damaged) {
+            int result = decode_image(small, b, img_png_decode).result;
+            EXPECT_TRUE(result == kImageFrame || result == kImageNotThisFormat ||
+                        result == kImageFailed)
+                << name << " " << result;
+        }
+        EXPECT_EQ(small.scratch_blocks(), 0u) << name;
+    }
+    memory.install();
 }
 
 TEST_F(Png, OnlyTheFirstFullyTransparentEntryIsTransparent) {
