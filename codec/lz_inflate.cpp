@@ -8,8 +8,14 @@
 
 namespace {
 
-enum Result { kStreamEnd = 1, kOk = 0, kStreamError = -2, kDataError = -3, kMemError = -4,
-              kBufError = -5 };
+enum Result {
+    kStreamEnd = 1,
+    kOk = 0,
+    kStreamError = -2,
+    kDataError = -3,
+    kMemError = -4,
+    kBufError = -5
+};
 
 // One table entry. op: 0 literal, kOpBase | extra bits, kOpEnd, kOpInvalid, or 1..15: a
 // link to a sub-table of that many index bits starting `val` entries after the root table.
@@ -22,7 +28,9 @@ constexpr uint8_t kOpLiteral = 0x00;
 constexpr uint8_t kOpBase = 0x10;
 constexpr uint8_t kOpEnd = 0x20;
 constexpr uint8_t kOpInvalid = 0x40;
-inline bool isLink(uint8_t op) { return op != 0 && op < kOpBase; }
+inline bool isLink(uint8_t op) {
+    return op != 0 && op < kOpBase;
+}
 
 const Code kNoTable[1] = {{kOpInvalid, 0, 0}};
 
@@ -35,12 +43,13 @@ const uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15, 
                                   31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 const uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                   2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-const uint16_t kDistBase[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-                                33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
-                                1025, 1537, 2049, 3073, 4097, 6145,  8193,  12289, 16385, 24577};
+const uint16_t kDistBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 const uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                      11, 4,  12, 3, 13, 2, 14, 1, 15};
 
 enum class TableKind { CodeLengths, LitLen, Dist };
 
@@ -155,8 +164,22 @@ uint32_t adler32(const uint8_t* p, size_t n) {
         size_t k = n < 5552 ? n : 5552;
         n -= k;
         while (k >= 8) {
-            a += p[0]; b += a; a += p[1]; b += a; a += p[2]; b += a; a += p[3]; b += a;
-            a += p[4]; b += a; a += p[5]; b += a; a += p[6]; b += a; a += p[7]; b += a;
+            a += p[0];
+            b += a;
+            a += p[1];
+            b += a;
+            a += p[2];
+            b += a;
+            a += p[3];
+            b += a;
+            a += p[4];
+            b += a;
+            a += p[5];
+            b += a;
+            a += p[6];
+            b += a;
+            a += p[7];
+            b += a;
             p += 8;
             k -= 8;
         }
@@ -188,8 +211,23 @@ struct Trees {
 };
 
 enum class State : uint8_t {
-    Method, Flag, Type, StoredLens, Stored, Table, LenLens, CodeLens,
-    Len, LenExt, Dist, DistExt, Match, Lit, Check, Done, Bad
+    Method,
+    Flag,
+    Type,
+    StoredLens,
+    Stored,
+    Table,
+    LenLens,
+    CodeLens,
+    Len,
+    LenExt,
+    Dist,
+    DistExt,
+    Match,
+    Lit,
+    Check,
+    Done,
+    Bad
 };
 
 enum class Mode { Stream, Frame, TreeOnly };
@@ -517,7 +555,8 @@ again:
             }
             uint32_t n = s.length;
             if (n > have) n = have;
-            if (n > static_cast<uint32_t>(s.outEnd - s.out)) n = static_cast<uint32_t>(s.outEnd - s.out);
+            if (n > static_cast<uint32_t>(s.outEnd - s.out))
+                n = static_cast<uint32_t>(s.outEnd - s.out);
             if (n > 0) std::memcpy(s.out, next, n);
             s.out += n;
             next += n;
@@ -758,20 +797,31 @@ int lz_parse_tree_header(const uint8_t* bytes, uint16_t length) {
     }
 }
 
-int lz_inflate_frame(LzPiece* piece) { return inflatePiece(piece, Mode::Frame); }
+int lz_inflate_frame(LzPiece* piece) {
+    return inflatePiece(piece, Mode::Frame);
+}
 
-int lz_inflate_stream(LzPiece* piece) { return inflatePiece(piece, Mode::Stream); }
+int lz_inflate_stream(LzPiece* piece) {
+    return inflatePiece(piece, Mode::Stream);
+}
 
-void lz_forget_kept_trees() { kept = Trees{}; }
+void lz_forget_kept_trees() {
+    kept = Trees{};
+}
 
-const char* lz_message() { return g.msg; }
+const char* lz_message() {
+    return g.msg;
+}
 
-const char* lz_version() { return "1.1.3"; }
+const char* lz_version() {
+    return "1.1.3";
+}
 
 const char* lz_error_text(int code) {
-    static const char* const texts[] = {"need dictionary",     "stream end",   "",
-                                        "file error",          "stream error", "data error",
-                                        "insufficient memory", "buffer error", "incompatible version"};
+    static const char* const texts[] = {
+        "need dictionary",     "stream end",   "",
+        "file error",          "stream error", "data error",
+        "insufficient memory", "buffer error", "incompatible version"};
     if (code > 2 || code < -6) return "";
     return texts[2 - code];
 }

@@ -46,7 +46,9 @@ inline unsigned swapSlot(unsigned v, unsigned c) {
     return v;
 }
 
-inline uint8_t* table(unsigned c) { return d.contexts + 260 * c; }
+inline uint8_t* table(unsigned c) {
+    return d.contexts + 260 * c;
+}
 
 void resetModels() {
     for (unsigned c = 0; c < 128; c++) {
@@ -199,7 +201,9 @@ void answer(ArithRequest* request, int kind, uint32_t offset) {
     request->length = kArithWindow;
 }
 
-inline uint32_t be16(const uint8_t* p) { return static_cast<uint32_t>(p[0] << 8 | p[1]); }
+inline uint32_t be16(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0] << 8 | p[1]);
+}
 
 } // namespace
 
@@ -208,7 +212,9 @@ int arith_bind_contexts(uint8_t* aux, uint32_t size) {
     return d.contexts ? 0 : 1;
 }
 
-void saf_arith_restart() { d.phase = Phase::First; }
+void saf_arith_restart() {
+    d.phase = Phase::First;
+}
 
 void saf_arith_decode_object(const uint8_t* input, uint32_t count, uint8_t* pixels, uint32_t size,
                              uint32_t* written, ArithRequest* request) {
@@ -254,7 +260,8 @@ void saf_arith_decode_object(const uint8_t* input, uint32_t count, uint8_t* pixe
             d.pieceOffset = d.asked;
         }
         Outcome o = Outcome::RoundEnd;
-        for (unsigned r = 0; r < kRoundsPerCall && o == Outcome::RoundEnd; r++) o = round(pixels, size);
+        for (unsigned r = 0; r < kRoundsPerCall && o == Outcome::RoundEnd; r++)
+            o = round(pixels, size);
         *written = d.written;
         if (o == Outcome::Failed) break;
         if (o == Outcome::ObjectEnd) {

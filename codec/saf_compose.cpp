@@ -29,10 +29,10 @@ const Trig& trig() {
 
 // How frame pixels map to object pixels for one placement.
 struct Mapping {
-    int X, Y;         // origin
-    int w, h;         // object size
+    int X, Y;             // origin
+    int w, h;             // object size
     int64_t stepX, stepY; // source step in 1/256 pixel
-    int64_t s, c;     // sine and cosine, 16384-scaled
+    int64_t s, c;         // sine and cosine, 16384-scaled
     bool flipX, flipY, rot, scale;
 };
 
@@ -70,11 +70,14 @@ inline bool mapTo(const Mapping& m, int dx, int dy, int& sx, int& sy) {
 bool mapPoint(const Mapping& m, int dx, int dy, int& sx, int& sy) {
     int i = m.flipX | m.flipY << 1 | m.rot << 2 | m.scale << 3;
     switch (i) {
-#define HM_MAP_CASE(n) case n: return mapTo<(n & 1) != 0, (n & 2) != 0, (n & 4) != 0, (n & 8) != 0, true>(m, dx, dy, sx, sy);
-        HM_MAP_CASE(0) HM_MAP_CASE(1) HM_MAP_CASE(2) HM_MAP_CASE(3)
-        HM_MAP_CASE(4) HM_MAP_CASE(5) HM_MAP_CASE(6) HM_MAP_CASE(7)
-        HM_MAP_CASE(8) HM_MAP_CASE(9) HM_MAP_CASE(10) HM_MAP_CASE(11)
-        HM_MAP_CASE(12) HM_MAP_CASE(13) HM_MAP_CASE(14) HM_MAP_CASE(15)
+#define HM_MAP_CASE(n)                                                                             \
+    case n:                                                                                        \
+        return mapTo<(n & 1) != 0, (n & 2) != 0, (n & 4) != 0, (n & 8) != 0, true>(m, dx, dy, sx,  \
+                                                                                   sy);
+        HM_MAP_CASE(0)
+        HM_MAP_CASE(1) HM_MAP_CASE(2) HM_MAP_CASE(3) HM_MAP_CASE(4) HM_MAP_CASE(5) HM_MAP_CASE(6)
+            HM_MAP_CASE(7) HM_MAP_CASE(8) HM_MAP_CASE(9) HM_MAP_CASE(10) HM_MAP_CASE(11)
+                HM_MAP_CASE(12) HM_MAP_CASE(13) HM_MAP_CASE(14) HM_MAP_CASE(15)
 #undef HM_MAP_CASE
     }
     return false;
@@ -90,8 +93,10 @@ void render8(const Mapping& m, const uint8_t* src, uint8_t* dst, int frameWidth,
         const int dy = i - m.Y;
         if constexpr (!FlipX && !Rot && !Scale && !Keyed) {
             const int sy = FlipY ? m.h - 1 - dy : dy;
-            std::memcpy(row + b.x0, src + static_cast<size_t>(sy) * m.w + (b.x0 - m.X),
-                        static_cast<size_t>(b.x1 - b.x0 + 1));
+            // memmove: an object without pixels of its own points into the free part of the
+            // work buffer, where the mask planes lie.
+            std::memmove(row + b.x0, src + static_cast<size_t>(sy) * m.w + (b.x0 - m.X),
+                         static_cast<size_t>(b.x1 - b.x0 + 1));
             continue;
         }
         bool inside = false;
@@ -137,9 +142,9 @@ void renderPacked(const Mapping& m, const uint8_t* src, uint8_t* dst, int frameS
             if ((b.x0 * Bpp) % 8 == 0 && (sx0 * Bpp) % 8 == 0) {
                 const int sy = FlipY ? m.h - 1 - dy : dy;
                 const int bytes = (b.x1 - b.x0 + 1) * Bpp / 8;
-                std::memcpy(row + b.x0 * Bpp / 8,
-                            src + static_cast<size_t>(sy) * objectStride + sx0 * Bpp / 8,
-                            static_cast<size_t>(bytes));
+                std::memmove(row + b.x0 * Bpp / 8,
+                             src + static_cast<size_t>(sy) * objectStride + sx0 * Bpp / 8,
+                             static_cast<size_t>(bytes));
                 j += bytes * 8 / Bpp;
             }
         }
@@ -190,16 +195,19 @@ struct Plane {
     }
     void set(int x, int y) {
         const unsigned bit = static_cast<unsigned>(x) * bpp;
-        data[y * stride + (bit >> 3)] |= static_cast<uint8_t>(((1u << bpp) - 1) << (8 - bpp - (bit & 7)));
+        data[y * stride + (bit >> 3)] |=
+            static_cast<uint8_t>(((1u << bpp) - 1) << (8 - bpp - (bit & 7)));
     }
     void clear(int x, int y) {
         const unsigned bit = static_cast<unsigned>(x) * bpp;
-        data[y * stride + (bit >> 3)] &= static_cast<uint8_t>(~(((1u << bpp) - 1) << (8 - bpp - (bit & 7))));
+        data[y * stride + (bit >> 3)] &=
+            static_cast<uint8_t>(~(((1u << bpp) - 1) << (8 - bpp - (bit & 7))));
     }
     // Stores the byte holding (x, y) with only that pixel set.
     void mark(int x, int y) {
         const unsigned bit = static_cast<unsigned>(x) * bpp;
-        data[y * stride + (bit >> 3)] = static_cast<uint8_t>(((1u << bpp) - 1) << (8 - bpp - (bit & 7)));
+        data[y * stride + (bit >> 3)] =
+            static_cast<uint8_t>(((1u << bpp) - 1) << (8 - bpp - (bit & 7)));
     }
     bool byteSet(int x, int y) const { return data[y * stride + (x * bpp >> 3)] != 0; }
 };
@@ -216,7 +224,8 @@ struct Silhouette {
 
     unsigned objectPixel(int sx, int sy) const {
         const unsigned bit = static_cast<unsigned>(sx) * bpp;
-        return (object[sy * objectStride + (bit >> 3)] >> (8 - bpp - (bit & 7))) & ((1u << bpp) - 1);
+        return (object[sy * objectStride + (bit >> 3)] >> (8 - bpp - (bit & 7))) &
+               ((1u << bpp) - 1);
     }
 
     // -1 outside the object, 1 when the object has set pixels on all four sides of the
@@ -294,10 +303,15 @@ struct Silhouette {
             if (p2.byteSet(box.x0, y)) hasL = true, l = box.x0;
             if (p2.byteSet(box.x1, y)) hasR = true, r = box.x1;
             if (prev.found) {
-                if (hasL && l > prev.a + 5 && (enclosed(l - 3, y) != 0 || enclosed(prev.a + 5, y) != 0)) l = prev.a;
-                if (hasR && r < prev.b - 5 && (enclosed(r + 3, y) != 0 || enclosed(prev.b - 5, y) != 0)) r = prev.b;
+                if (hasL && l > prev.a + 5 &&
+                    (enclosed(l - 3, y) != 0 || enclosed(prev.a + 5, y) != 0))
+                    l = prev.a;
+                if (hasR && r < prev.b - 5 &&
+                    (enclosed(r + 3, y) != 0 || enclosed(prev.b - 5, y) != 0))
+                    r = prev.b;
             }
-            Span span = follow(prev, hasL, l, hasR, r, [&](int x) { return p1.get(x, y - 1) == 0; });
+            Span span =
+                follow(prev, hasL, l, hasR, r, [&](int x) { return p1.get(x, y - 1) == 0; });
             if (span.found)
                 for (int x = span.a; x <= span.b; x++) p2.set(x, y);
             prev = span;
@@ -328,10 +342,15 @@ struct Silhouette {
             if (p2.byteSet(x, box.y0)) hasT = true, t = box.y0;
             if (p2.byteSet(x, box.y1)) hasB = true, b = box.y1;
             if (prev.found) {
-                if (hasT && t > prev.a + 5 && (enclosed(x, t - 3) != 0 || enclosed(x, prev.a + 5) != 0)) t = prev.a;
-                if (hasB && b < prev.b - 5 && (enclosed(x, b + 3) != 0 || enclosed(x, prev.b - 5) != 0)) b = prev.b;
+                if (hasT && t > prev.a + 5 &&
+                    (enclosed(x, t - 3) != 0 || enclosed(x, prev.a + 5) != 0))
+                    t = prev.a;
+                if (hasB && b < prev.b - 5 &&
+                    (enclosed(x, b + 3) != 0 || enclosed(x, prev.b - 5) != 0))
+                    b = prev.b;
             }
-            Span span = follow(prev, hasT, t, hasB, b, [&](int y) { return p1.get(x - 1, y) == 0; });
+            Span span =
+                follow(prev, hasT, t, hasB, b, [&](int y) { return p1.get(x - 1, y) == 0; });
             for (int y = box.y0; y <= box.y1; y++)
                 if (!span.found || y < span.a || y > span.b) p2.clear(x, y);
             prev = span;
@@ -354,7 +373,8 @@ struct Silhouette {
     // The span of this line from the edges found and the previous line's span: a line
     // with no edges keeps the previous span while the line before has a gap inside it.
     template <class ClearBefore>
-    static Span follow(const Span& prev, bool hasA, int a, bool hasB, int b, ClearBefore clearBefore) {
+    static Span follow(const Span& prev, bool hasA, int a, bool hasB, int b,
+                       ClearBefore clearBefore) {
         if (hasA && hasB) return {true, a, b};
         if (hasA) return {true, a, prev.found ? prev.b : a};
         if (hasB) return {true, prev.found ? prev.a : b, b};
@@ -405,12 +425,14 @@ void saf_fill_outside_rect_packed(uint8_t* frame, int stride, int width, int hei
             if (y >= r.y0 && y <= r.y1 && x >= r.x0 && x <= r.x1) continue;
             const unsigned bit = static_cast<unsigned>(x) * bpp;
             const unsigned shift = 8 - bpp - (bit & 7);
-            row[bit >> 3] = static_cast<uint8_t>((row[bit >> 3] & ~(mask << shift)) | (pattern & (mask << shift)));
+            row[bit >> 3] = static_cast<uint8_t>((row[bit >> 3] & ~(mask << shift)) |
+                                                 (pattern & (mask << shift)));
         }
     }
 }
 
-void saf_fill_outside_rect_8(uint8_t* frame, int width, int height, const SafBox& r, uint8_t colour) {
+void saf_fill_outside_rect_8(uint8_t* frame, int width, int height, const SafBox& r,
+                             uint8_t colour) {
     for (int y = 0; y < height; y++) {
         uint8_t* row = frame + static_cast<size_t>(y) * width;
         if (y < r.y0 || y > r.y1) {
@@ -465,8 +487,8 @@ bool readPlacement(SafPlacement& p) {
     p.x = flags & 0x80 ? -c[5] : c[5];
     p.y = flags & 0x40 ? -c[6] : c[6];
     uint32_t at = 7;
-    const uint32_t need = 7 + (p.scaleModeX != 0) + (p.scaleModeY != 0) + p.hasRotation +
-                          4 * p.hasClip + p.hasBlend;
+    const uint32_t need =
+        7 + (p.scaleModeX != 0) + (p.scaleModeY != 0) + p.hasRotation + 4 * p.hasClip + p.hasBlend;
     if (room < need) return false;
     if (p.scaleModeX) p.factorX = c[at++];
     if (p.scaleModeY) p.factorY = c[at++];
@@ -507,15 +529,19 @@ int placeObject() {
         const uint32_t area = static_cast<uint32_t>(k.W) * static_cast<uint32_t>(k.H);
         if (keyed && p.hasBlend && k.t.aux && k.t.auxSize >= area) {
             std::memset(k.t.aux, key, area);
-            kRender8[flagIndex(m.flipX, m.flipY, m.rot, m.scale, true)](m, o.pixels, k.t.aux, k.W, box, key);
+            kRender8[flagIndex(m.flipX, m.flipY, m.rot, m.scale, true)](m, o.pixels, k.t.aux, k.W,
+                                                                        box, key);
             saf_blend_rgb332(k.t.aux, k.t.out, area, p.blend, true, key);
         } else {
-            kRender8[flagIndex(m.flipX, m.flipY, m.rot, m.scale, keyed)](m, o.pixels, k.t.out, k.W, box, key);
+            kRender8[flagIndex(m.flipX, m.flipY, m.rot, m.scale, keyed)](m, o.pixels, k.t.out, k.W,
+                                                                         box, key);
         }
         return 0;
     }
-    const Renderer render = (bpp == 1 ? kRender1 : bpp == 2 ? kRender2 : kRender4)[flagIndex(
-        m.flipX, m.flipY, m.rot, m.scale, bpp == 4 && keyed)];
+    const Renderer render =
+        (bpp == 1   ? kRender1
+         : bpp == 2 ? kRender2
+                    : kRender4)[flagIndex(m.flipX, m.flipY, m.rot, m.scale, bpp == 4 && keyed)];
     if (bpp == 4 || p.drawMode == 0) {
         render(m, o.pixels, k.t.out, k.stride, box, key);
         return 0;
@@ -526,16 +552,24 @@ int placeObject() {
     std::memset(k.t.plane2, 0, planeBytes);
     render(m, o.pixels, k.t.plane1, k.stride, box, key);
     if (p.drawMode == 1) {
-        Silhouette s{m,     o.pixels, o.width * bpp / 8, bpp, k.W, k.H, box, outer, p.hasClip,
+        Silhouette s{m,
+                     o.pixels,
+                     o.width * bpp / 8,
+                     bpp,
+                     k.W,
+                     k.H,
+                     box,
+                     outer,
+                     p.hasClip,
                      {p.clip[0], p.clip[1], p.clip[2], p.clip[3]},
-                     {k.t.plane1, k.stride, bpp}, {k.t.plane2, k.stride, bpp}};
+                     {k.t.plane1, k.stride, bpp},
+                     {k.t.plane2, k.stride, bpp}};
         s.markBorders();
         if (s.rowPass()) s.columnPass();
     }
     mergePlanes(k.t.out, k.t.plane1, k.t.plane2, planeBytes, p.drawMode);
     return 0;
 }
-
 
 // Runs the vector and area commands; -1 when their parameters run past the chunk.
 int drawCommand(uint8_t type) {
@@ -592,12 +626,16 @@ int drawCommand(uint8_t type) {
         r.y0 = r.y0 > k.H - 1 ? k.H - 1 : r.y0;
         r.y1 = r.y1 > k.H - 1 ? k.H - 1 : r.y1;
         if (r.x0 >= r.x1 || r.y0 >= r.y1) return 0;
-        if (eight) saf_fill_outside_rect_8(k.t.out, k.W, k.H, r, c[6]);
-        else saf_fill_outside_rect_packed(k.t.out, k.stride, k.W, k.H, r, packedPattern(k.t.bitsPerPixel, c[6]), k.t.bitsPerPixel);
+        if (eight)
+            saf_fill_outside_rect_8(k.t.out, k.W, k.H, r, c[6]);
+        else
+            saf_fill_outside_rect_packed(k.t.out, k.stride, k.W, k.H, r,
+                                         packedPattern(k.t.bitsPerPixel, c[6]), k.t.bitsPerPixel);
         return 0;
     }
     case 20:
-        saf_invert_frame(k.t.out, static_cast<uint32_t>(k.t.width) * static_cast<uint32_t>(k.t.height));
+        saf_invert_frame(k.t.out,
+                         static_cast<uint32_t>(k.t.width) * static_cast<uint32_t>(k.t.height));
         return 0;
     default: return 0;
     }
@@ -605,8 +643,12 @@ int drawCommand(uint8_t type) {
 
 } // namespace
 
-int saf_sine(int angle) { return trig().sine[angle & 255]; }
-int saf_cosine(int angle) { return trig().cosine[angle & 255]; }
+int saf_sine(int angle) {
+    return trig().sine[angle & 255];
+}
+int saf_cosine(int angle) {
+    return trig().cosine[angle & 255];
+}
 
 int saf_place_box(int width, int height, SafPlacement& p, const SafObject& object, SafBox* clipped,
                   SafBox* unclipped) {
@@ -626,8 +668,10 @@ int saf_place_box(int width, int height, SafPlacement& p, const SafObject& objec
         auto scaled = [](int64_t v, int mode, int64_t f) {
             return mode == 1 ? v * f / 256 : mode == 2 ? v * 256 / f : v;
         };
-        const int64_t P = scaled((w - 1) * c, p.scaleModeX, fx), Q = scaled((w - 1) * s, p.scaleModeX, fx);
-        const int64_t R = scaled((h - 1) * c, p.scaleModeY, fy), T = scaled((h - 1) * s, p.scaleModeY, fy);
+        const int64_t P = scaled((w - 1) * c, p.scaleModeX, fx),
+                      Q = scaled((w - 1) * s, p.scaleModeX, fx);
+        const int64_t R = scaled((h - 1) * c, p.scaleModeY, fy),
+                      T = scaled((h - 1) * s, p.scaleModeY, fy);
         auto rnd = [](int64_t z) { return (z + 8192) >> 14; };
         const int64_t v = X, u = Y;
         int64_t left, top, right, bottom;
@@ -643,9 +687,11 @@ int saf_place_box(int width, int height, SafPlacement& p, const SafObject& objec
         x1 = right + v - left;
         y1 = bottom + u - top;
     }
-    *unclipped = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)};
+    *unclipped = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),
+                  static_cast<int>(y1)};
     auto clamp = [](int64_t v, int hi) { return static_cast<int>(v < 0 ? 0 : v > hi ? hi : v); };
-    *clipped = {clamp(x0, width - 1), clamp(y0, height - 1), clamp(x1, width - 1), clamp(y1, height - 1)};
+    *clipped = {clamp(x0, width - 1), clamp(y0, height - 1), clamp(x1, width - 1),
+                clamp(y1, height - 1)};
     if (p.hasClip) {
         SafBox& b = *clipped;
         if (b.x1 < p.clip[0] || b.x0 > p.clip[2] || b.y1 < p.clip[1] || b.y0 > p.clip[3]) return 1;

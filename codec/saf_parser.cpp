@@ -12,9 +12,24 @@ constexpr uint32_t kSkipPiece = 2048;
 constexpr uint32_t kInflatePiece = 1024;
 
 enum class State {
-    Idle, Start, FileHeader, ChunkHeader, ChunkDispatch, SkipMore, HeaderSize, HeaderRecords,
-    ObjectHeaderRead, ObjectDataLength, ObjectArith, ObjectInflate, ObjectDone, TreeHeader, End,
-    FrameBegin, FrameCommand, Request
+    Idle,
+    Start,
+    FileHeader,
+    ChunkHeader,
+    ChunkDispatch,
+    SkipMore,
+    HeaderSize,
+    HeaderRecords,
+    ObjectHeaderRead,
+    ObjectDataLength,
+    ObjectArith,
+    ObjectInflate,
+    ObjectDone,
+    TreeHeader,
+    End,
+    FrameBegin,
+    FrameCommand,
+    Request
 };
 
 struct Parser {
@@ -45,7 +60,9 @@ struct Parser {
 Parser ps;
 SafImage image;
 
-inline uint32_t be16(const uint8_t* p) { return static_cast<uint32_t>(p[0] << 8 | p[1]); }
+inline uint32_t be16(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0] << 8 | p[1]);
+}
 
 void send(int event, const void* record) {
     if (ps.callback) ps.callback(event, ps.context, record);
@@ -121,7 +138,9 @@ bool readSubRecords(const uint8_t* a, uint32_t size) {
                     std::memcpy(st.palette, r + 6, n);
                 }
             } else if (kind == 2) {
-                for (int i = 0; i < 256; i++) st.palette[3 * i] = st.palette[3 * i + 1] = st.palette[3 * i + 2] = static_cast<uint8_t>(i);
+                for (int i = 0; i < 256; i++)
+                    st.palette[3 * i] = st.palette[3 * i + 1] = st.palette[3 * i + 2] =
+                        static_cast<uint8_t>(i);
             }
             st.paletteKind = kind;
             break;
@@ -149,7 +168,8 @@ bool readSubRecords(const uint8_t* a, uint32_t size) {
                 for (int32_t& d : info.delays) d = common;
             } else {
                 if (room < 4 + 2u * info.frameCount) return false;
-                for (int i = 0; i < info.frameCount; i++) info.delays[i] = static_cast<int32_t>(be16(r + 4 + 2 * i));
+                for (int i = 0; i < info.frameCount; i++)
+                    info.delays[i] = static_cast<int32_t>(be16(r + 4 + 2 * i));
             }
             break;
         }
@@ -188,7 +208,8 @@ void run() {
             read(0, 7, State::FileHeader);
             break;
         case State::FileHeader:
-            if (std::memcmp(b, "SAF", 3) != 0 || b[3] != 0 || (b[4] != 1 && b[4] != 2)) return fail();
+            if (std::memcmp(b, "SAF", 3) != 0 || b[3] != 0 || (b[4] != 1 && b[4] != 2))
+                return fail();
             ps.endOffset = be16(b + 5);
             ps.state = State::ChunkHeader;
             break;
@@ -256,7 +277,8 @@ void run() {
             const uint32_t w = b[1], h = b[2], bpp = static_cast<uint32_t>(image.info.bitsPerPixel);
             if (w == 0 || h == 0) return fail();
             const uint32_t size = w * h * bpp / 8;
-            if (st.workUsed > st.workSize || objectReach(w, h, bpp) > st.workSize - st.workUsed) return fail();
+            if (st.workUsed > st.workSize || objectReach(w, h, bpp) > st.workSize - st.workUsed)
+                return fail();
             ps.object = b[0] & 0x7F;
             SafObject& o = image.objects[ps.object];
             o = SafObject{};
@@ -279,12 +301,12 @@ void run() {
             switch (o.compression) {
             case 16: return fail();
             case 0:
-                std::memset(o.pixels, 0, static_cast<size_t>(o.size));
+                if (o.size > 0) std::memset(o.pixels, 0, static_cast<size_t>(o.size));
                 saf_arith_restart();
                 ps.state = State::ObjectArith;
                 break;
             case 1: {
-                std::memset(o.pixels, 0, static_cast<size_t>(o.size));
+                if (o.size > 0) std::memset(o.pixels, 0, static_cast<size_t>(o.size));
                 ps.piece = LzPiece{};
                 ps.piece.outStart = o.pixels;
                 ps.piece.outRoom = static_cast<uint32_t>(o.size);
@@ -303,7 +325,8 @@ void run() {
         case State::ObjectArith: {
             SafObject& o = image.objects[ps.object];
             uint32_t written = 0;
-            saf_arith_decode_object(b, ps.lastRead, o.pixels, static_cast<uint32_t>(o.size), &written, &ps.arith);
+            saf_arith_decode_object(b, ps.lastRead, o.pixels, static_cast<uint32_t>(o.size),
+                                    &written, &ps.arith);
             switch (ps.arith.kind) {
             case 0:
                 ps.position = ps.dataStart + ps.dataLength;
@@ -312,8 +335,8 @@ void run() {
             case 1: {
                 if (ps.arith.offset >= ps.dataLength) return fail();
                 const uint32_t left = ps.dataLength - ps.arith.offset;
-                read(ps.dataStart + ps.arith.offset, ps.arith.length < left ? ps.arith.length : left,
-                     State::ObjectArith);
+                read(ps.dataStart + ps.arith.offset,
+                     ps.arith.length < left ? ps.arith.length : left, State::ObjectArith);
                 break;
             }
             case 2: {
@@ -387,7 +410,8 @@ void run() {
                 ps.state = State::Idle;
                 ps.active = false;
                 SafFrameDoneRecord done{st.outDepth * st.outWidth * st.outHeight / 8, ps.out,
-                                        image.info.delays[ps.frame], ps.frame == image.info.frameCount - 1};
+                                        image.info.delays[ps.frame],
+                                        ps.frame == image.info.frameCount - 1};
                 send(kSafFrameDone, &done);
                 return;
             }
@@ -401,16 +425,23 @@ void run() {
 
 } // namespace
 
-const SafImage& saf_image() { return image; }
+const SafImage& saf_image() {
+    return image;
+}
 
 void saf_remap_object_keys(const uint8_t* remap) {
     const int n = image.paletteObjects < kSafMaxObjects ? image.paletteObjects : kSafMaxObjects;
-    for (int i = 0; i < n; i++) image.objects[i].transparent = remap[image.objects[i].transparent & 0xFF];
+    for (int i = 0; i < n; i++)
+        image.objects[i].transparent = remap[image.objects[i].transparent & 0xFF];
 }
 
-void saf_start_full(void* context, SafHostCallback callback) { start(context, callback, false); }
+void saf_start_full(void* context, SafHostCallback callback) {
+    start(context, callback, false);
+}
 
-void saf_start_header(void* context, SafHostCallback callback) { start(context, callback, true); }
+void saf_start_header(void* context, SafHostCallback callback) {
+    start(context, callback, true);
+}
 
 void saf_parse(uint32_t token) {
     if (token != ps.token) return;
@@ -428,7 +459,8 @@ void saf_parse(uint32_t token) {
 
 void saf_frame_decoder(int frame, uint8_t* out, uint32_t token) {
     if (token != ps.token) return;
-    const int frames = image.info.frameCount < image.frameTableCount ? image.info.frameCount : image.frameTableCount;
+    const int frames = image.info.frameCount < image.frameTableCount ? image.info.frameCount
+                                                                     : image.frameTableCount;
     if (frame < 0 || frame >= frames) return failFrame();
     ps.frame = frame;
     ps.out = out;
@@ -437,7 +469,9 @@ void saf_frame_decoder(int frame, uint8_t* out, uint32_t token) {
     run();
 }
 
-void saf_request_abort() { ps.abort = true; }
+void saf_request_abort() {
+    ps.abort = true;
+}
 
 void saf_reset() {
     ps.state = State::Idle;

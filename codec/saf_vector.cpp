@@ -7,13 +7,16 @@
 
 namespace {
 
-inline int sign(int v) { return (v > 0) - (v < 0); }
+inline int sign(int v) {
+    return (v > 0) - (v < 0);
+}
 
 void fillRow(const Frame8& f, int y, int x0, int x1, uint8_t colour) {
     if (y < 0 || y >= f.height) return;
     if (x0 < 0) x0 = 0;
     if (x1 > f.width - 1) x1 = f.width - 1;
-    if (x0 <= x1) std::memset(f.pixels + y * f.width + x0, colour, static_cast<size_t>(x1 - x0 + 1));
+    if (x0 <= x1)
+        std::memset(f.pixels + y * f.width + x0, colour, static_cast<size_t>(x1 - x0 + 1));
 }
 
 void fillColumn(const Frame8& f, int x, int y0, int y1, uint8_t colour) {
@@ -83,7 +86,8 @@ void saf_ellipse_runs(const Frame8& f, int cx, int cy, int x, int y, const Arc& 
     int limit = horizontal ? 2 * x : 2 * y;
     if (length > limit) length = limit;
     if (length <= 0) return;
-    const int g = static_cast<int>(std::atan2(static_cast<double>(y), static_cast<double>(x)) * 40.7437 + 0.5);
+    const int g = static_cast<int>(
+        std::atan2(static_cast<double>(y), static_cast<double>(x)) * 40.7437 + 0.5);
     const struct {
         int sx, sy, angle;
     } points[4] = {{1, 1, g}, {-1, 1, 128 - g}, {-1, -1, 128 + g}, {1, -1, 256 - g}};
@@ -91,8 +95,10 @@ void saf_ellipse_runs(const Frame8& f, int cx, int cy, int x, int y, const Arc& 
         if (!arc.contains(p.angle)) continue;
         int px = cx + p.sx * x, py = cy + p.sy * y;
         for (int k = 0; k < length; k++) {
-            if (horizontal) f.plot(px - p.sx * k, py, colour);
-            else f.plot(px, py - p.sy * k, colour);
+            if (horizontal)
+                f.plot(px - p.sx * k, py, colour);
+            else
+                f.plot(px, py - p.sy * k, colour);
         }
     }
 }
@@ -101,7 +107,8 @@ void saf_ellipse_runs(const Frame8& f, int cx, int cy, int x, int y, const Arc& 
 int outlineRun(int width, double ratio, int along, int across) {
     if (width == 1) return 1;
     double r2 = ratio * ratio;
-    double v = width * std::sqrt(1.0 + r2 * r2 * along * along / (static_cast<double>(across) * across));
+    double v =
+        width * std::sqrt(1.0 + r2 * r2 * along * along / (static_cast<double>(across) * across));
     if (!std::isfinite(v) || v > 1e6) return 1000000;
     return static_cast<int>(v + 0.5);
 }
@@ -160,7 +167,9 @@ int saf_wide_line(const Frame8& f, int x0, int y0, int x1, int y1, int width, ui
     auto cap = [&](int x, int y) {
         if (radius > 0) saf_ellipse(f, x, y, radius, radius, 0, 0, 1, colour, colour, 0);
     };
-    auto shifted = [&](int ox, int oy) { saf_thin_line(f, x0 + ox, y0 + oy, x1 + ox, y1 + oy, colour); };
+    auto shifted = [&](int ox, int oy) {
+        saf_thin_line(f, x0 + ox, y0 + oy, x1 + ox, y1 + oy, colour);
+    };
     if (caps) {
         cap(x0, y0);
         cap(x1, y1);
@@ -177,12 +186,16 @@ int saf_wide_line(const Frame8& f, int x0, int y0, int x1, int y1, int width, ui
     int ox = 0, oy = 0;
     bool diagonal = false;
     for (bool first = true;; first = false) {
-        if (majorY) oy += stepY;
-        else ox += stepX;
+        if (majorY)
+            oy += stepY;
+        else
+            ox += stepX;
         diagonal = decision >= 0;
         if (diagonal) {
-            if (majorY) ox += stepX;
-            else oy += stepY;
+            if (majorY)
+                ox += stepX;
+            else
+                oy += stepY;
             decision += 2 * (minor - major);
         } else {
             decision += 2 * minor;
@@ -269,19 +282,22 @@ void saf_polygon(const Frame8& f, int n, const uint8_t* xs, const uint8_t* ys, i
                     int lo = ya < yb ? ya : yb, hi = ya < yb ? yb : ya;
                     if (row < lo || row >= hi) continue;
                     int64_t dyEdge = yb - ya;
-                    if (int64_t{x - xa} * dyEdge * dyEdge < int64_t{xb - xa} * (row - ya) * dyEdge) crossings++;
+                    if (int64_t{x - xa} * dyEdge * dyEdge < int64_t{xb - xa} * (row - ya) * dyEdge)
+                        crossings++;
                 }
                 if (crossings & 1) f.pixels[row * f.width + x] = fill;
             }
         }
     }
-    for (int i = 1; i < n; i++) saf_wide_line(f, xs[i - 1], ys[i - 1], xs[i], ys[i], width, outline, 1);
+    for (int i = 1; i < n; i++)
+        saf_wide_line(f, xs[i - 1], ys[i - 1], xs[i], ys[i], width, outline, 1);
     saf_wide_line(f, xs[n - 1], ys[n - 1], xs[0], ys[0], width, outline, 1);
 }
 
 void saf_polyline(const Frame8& f, int n, const uint8_t* xs, const uint8_t* ys, int width,
                   uint8_t colour) {
-    for (int i = 1; i < n; i++) saf_wide_line(f, xs[i - 1], ys[i - 1], xs[i], ys[i], width, colour, 1);
+    for (int i = 1; i < n; i++)
+        saf_wide_line(f, xs[i - 1], ys[i - 1], xs[i], ys[i], width, colour, 1);
 }
 
 void saf_half_plane(const Frame8& f, int x0, int y0, int x1, int y1, uint8_t colour) {

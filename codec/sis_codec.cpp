@@ -118,7 +118,8 @@ int saf_prepare() {
         host.continuation(host.token);
     }
     if (host.failed) saf_reset();
-    if (host.failed || (host.event != kSafRead && host.event != kSafYield && host.event != kSafFramesReady)) {
+    if (host.failed ||
+        (host.event != kSafRead && host.event != kSafYield && host.event != kSafFramesReady)) {
         state.fullPassFailed = true;
         return -1;
     }
@@ -156,7 +157,9 @@ bool frameSetShape(int index, int count, Shape* s) {
     return true;
 }
 
-uint64_t frameSetBytes(const Shape& s) { return 16 + uint64_t{s.n} * (s.pixels + 24); }
+uint64_t frameSetBytes(const Shape& s) {
+    return 16 + uint64_t{s.n} * (s.pixels + 24);
+}
 
 // The frame set's header and its table of record offsets.
 void sis_build_output_header(uint8_t* out, const Shape& s) {
@@ -179,7 +182,8 @@ void sis_build_output_header(uint8_t* out, const Shape& s) {
 int saf_decode_frame_sync(uint8_t* record, int index) {
     const SafImage& image = saf_image();
     const int32_t delay = index >= 0 && index < kSafMaxFrames ? image.info.delays[index] : 0;
-    sis_detail::writeFrameRecord(record, state.outWidth, state.outHeight, static_cast<uint32_t>(delay / 200));
+    sis_detail::writeFrameRecord(record, state.outWidth, state.outHeight,
+                                 static_cast<uint32_t>(delay / 200));
     if (!host.decoder) return -1;
     host.event = -1;
     host.failed = false;
@@ -189,7 +193,9 @@ int saf_decode_frame_sync(uint8_t* record, int index) {
 
 } // namespace
 
-SisDecoderState& sisState() { return state; }
+SisDecoderState& sisState() {
+    return state;
+}
 
 int sis_set_palette_matching(int on, const uint8_t* targetPalette) {
     state.matching = on != 0;
@@ -209,6 +215,11 @@ int sis_open(const uint8_t* data, uint32_t length, int* frameCount, int* width, 
     state.paletteKind = 0;
     state.data = data;
     state.dataSize = data ? length : 0;
+    // The buffers of the image before are its caller's to free: a chunk read before the
+    // header must not reach them.
+    state.work = state.aux = nullptr;
+    state.workSize = state.auxSize = state.workUsed = 0;
+    arith_bind_contexts(nullptr, 0);
     host = Host{};
     if (!data || length < 3) return 0;
 
@@ -296,7 +307,8 @@ int sis_decode_frames(const uint8_t*, uint8_t* out, uint32_t outSize, int index,
     const int answer = count > 0 ? count : static_cast<int>(s.n);
 
     if (state.kind != 8) {
-        if (!state.data || !sis_decode(state.data, state.dataSize, out, state.headerSize, stride, first, last))
+        if (!state.data ||
+            !sis_decode(state.data, state.dataSize, out, state.headerSize, stride, first, last))
             return 0;
         return answer;
     }

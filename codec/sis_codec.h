@@ -12,11 +12,11 @@
 
 #include <cstdint>
 
-constexpr int kSisMaxFrames = 128;            // room the delays array of sis_open needs
-constexpr uint32_t kSisWorkSize = 0x10000;    // the work buffer callers give
-constexpr uint32_t kSisAuxSize = 34000;       // the auxiliary buffer callers give
-constexpr uint32_t kSisFrameSetHeader = 16;   // before the offsets
-constexpr uint32_t kSisFrameRecord = 20;      // before each frame's pixels
+constexpr int kSisMaxFrames = 128;          // room the delays array of sis_open needs
+constexpr uint32_t kSisWorkSize = 0x10000;  // the work buffer callers give
+constexpr uint32_t kSisAuxSize = 34000;     // the auxiliary buffer callers give
+constexpr uint32_t kSisFrameSetHeader = 16; // before the offsets
+constexpr uint32_t kSisFrameRecord = 20;    // before each frame's pixels
 
 // Matching maps SAF palette indices to the nearest entries of `targetPalette` (768 bytes of
 // R, G, B), or to RGB332 values when it is null. Returns on != 0.

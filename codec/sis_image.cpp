@@ -6,7 +6,9 @@
 
 namespace sis_detail {
 
-void LayerArea::clear() { std::memset(bytes, 0, sizeof bytes); }
+void LayerArea::clear() {
+    std::memset(bytes, 0, sizeof bytes);
+}
 
 void transform(const LayerArea& src, LayerArea& dst, int& w, int& h, bool rotate, bool flipV,
                bool flipH, int limitW, int limitH) {
@@ -66,7 +68,8 @@ int sis_read_header(const uint8_t* data, uint32_t size, SisOpenInfo* info) {
     if (size < 4) return 0;
     const int selector = data[3] >> 3;
     *info = SisOpenInfo{};
-    if (selector == 0 || selector == 29 || selector == 30) return sis_detail::layeredOpen(data, size, info);
+    if (selector == 0 || selector == 29 || selector == 30)
+        return sis_detail::layeredOpen(data, size, info);
     if (selector >= 1 && selector <= 20) return sis_detail::bitPackedOpen(data, size, info);
     return 0;
 }

@@ -52,7 +52,9 @@ Layout lay;
 LayerArea area1, area2;
 uint8_t plane0[kMaxPixels], plane1[kMaxPixels];
 
-inline uint32_t be16(const uint8_t* p) { return static_cast<uint32_t>(p[0] << 8 | p[1]); }
+inline uint32_t be16(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0] << 8 | p[1]);
+}
 
 bool readHeader(const uint8_t* d, uint32_t size, Header& h) {
     if (size < 13) return false;
@@ -81,7 +83,8 @@ bool readHeader(const uint8_t* d, uint32_t size, Header& h) {
     h.coding = d[p + 3];
     h.layerCount = d[p + 4];
     h.layersStart = p + 5;
-    const uint32_t canvas = static_cast<uint32_t>(h.widthTiles * 8) * static_cast<uint32_t>(h.heightTiles * 8) / 4;
+    const uint32_t canvas =
+        static_cast<uint32_t>(h.widthTiles * 8) * static_cast<uint32_t>(h.heightTiles * 8) / 4;
     // Only 2-bit frames are drawn; other depths are refused rather than drawn blank.
     return h.depth == 2 && h.layerCount <= kMaxLayers && canvas <= kCanvasBytes;
 }
@@ -170,8 +173,10 @@ struct PlaneCoder {
         if (k[c] < 15) k[c]++;
     }
     void adaptDown(int c) {
-        if (k[c] > 0) k[c]--;
-        else predicted[c] ^= 1;
+        if (k[c] > 0)
+            k[c]--;
+        else
+            predicted[c] ^= 1;
     }
     unsigned next(int c) {
         const int kk = k[c];
@@ -206,9 +211,12 @@ void decodePlane(BitReader& r, uint8_t* p, int w, int h) {
     for (int y = 0; y < h; y++) {
         for (int x = 0; x < w; x++) {
             int c;
-            if (y == 0) c = x == 0 ? 0 : p[x - 1];
-            else if (x == 0) c = 2 * p[(y - 1) * w];
-            else c = 4 * p[(y - 1) * w + x - 1] + 2 * p[(y - 1) * w + x] + p[y * w + x - 1];
+            if (y == 0)
+                c = x == 0 ? 0 : p[x - 1];
+            else if (x == 0)
+                c = 2 * p[(y - 1) * w];
+            else
+                c = 4 * p[(y - 1) * w + x - 1] + 2 * p[(y - 1) * w + x] + p[y * w + x - 1];
             p[y * w + x] = static_cast<uint8_t>(coder.next(c));
         }
     }
@@ -233,7 +241,8 @@ void storeRows(const LayerArea& area, int x0, int y0, int w, int h, uint8_t* to)
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x += 4) {
             uint8_t b = 0;
-            for (int k = 0; k < 4; k++) b = static_cast<uint8_t>(b << 2 | area.get(x0 + x + k, y0 + y));
+            for (int k = 0; k < 4; k++)
+                b = static_cast<uint8_t>(b << 2 | area.get(x0 + x + k, y0 + y));
             *to++ = b;
         }
 }
@@ -369,8 +378,13 @@ bool drawFrame(const uint8_t* d, int f) {
     Placement places[kMaxPlacements];
     for (int k = 0; k < count; k++) {
         const uint8_t pf = d[p + 2];
-        places[k] = {d[p], d[p + 1], pf & 0x80 ? -d[p + 3] : d[p + 3], pf & 0x40 ? -d[p + 4] : d[p + 4],
-                     (pf & 0x20) != 0, (pf & 0x10) != 0, (pf & 0x08) != 0};
+        places[k] = {d[p],
+                     d[p + 1],
+                     pf & 0x80 ? -d[p + 3] : d[p + 3],
+                     pf & 0x40 ? -d[p + 4] : d[p + 4],
+                     (pf & 0x20) != 0,
+                     (pf & 0x10) != 0,
+                     (pf & 0x08) != 0};
         p += 5 + ((pf & 4) ? 1 : 0) + ((pf & 2) ? 1 : 0);
     }
     for (int level = 0; level < h.levelCount; level++) {
@@ -384,7 +398,8 @@ bool drawFrame(const uint8_t* d, int f) {
             const Layer* root = nullptr;
             if (!bringLayer(d, pl.layer, root)) return false;
             int w = root->w * 8, lh = root->h * 8;
-            transform(area1, area2, w, lh, pl.rotate, pl.flipV, pl.flipH, area2.maxWidth(), LayerArea::kRows);
+            transform(area1, area2, w, lh, pl.rotate, pl.flipV, pl.flipH, area2.maxWidth(),
+                      LayerArea::kRows);
             const bool shaped = level > 0 && root->mode == -1;
             if (shaped) shapeMask(area2, area1, w, lh);
             for (int y = 0; y < lh; y++) {
@@ -401,7 +416,8 @@ bool drawFrame(const uint8_t* d, int f) {
     }
     const bool invert = flags >> 7;
     if ((invert && h.invertMode == 0) || (!invert && h.invertMode == 1))
-        for (uint32_t k = 0; k < canvasBytes; k++) lay.canvas[k] = static_cast<uint8_t>(~lay.canvas[k]);
+        for (uint32_t k = 0; k < canvasBytes; k++)
+            lay.canvas[k] = static_cast<uint8_t>(~lay.canvas[k]);
     return true;
 }
 
@@ -442,7 +458,8 @@ bool layeredDecode(const uint8_t* data, uint32_t size, uint8_t* out, uint32_t fi
         if (f < first) continue;
         uint8_t* record = out + firstRecord + static_cast<uint32_t>(f - first) * recordStride;
         const int delay = h.perFrame ? h.delays[f] : h.delay;
-        writeFrameRecord(record, static_cast<uint32_t>(cw), static_cast<uint32_t>(ch), static_cast<uint32_t>(delay / 2));
+        writeFrameRecord(record, static_cast<uint32_t>(cw), static_cast<uint32_t>(ch),
+                         static_cast<uint32_t>(delay / 2));
         std::memcpy(record + 20, lay.canvas, canvasBytes);
     }
     return true;

@@ -128,7 +128,8 @@ Bytes arithEncodeObject(const Bytes& pixels) {
         out.push_back(v);
     }
     for (size_t k = 0; k < nibbles.size(); k += 2)
-        out.push_back(static_cast<uint8_t>(nibbles[k] << 4 | (k + 1 < nibbles.size() ? nibbles[k + 1] : 0)));
+        out.push_back(
+            static_cast<uint8_t>(nibbles[k] << 4 | (k + 1 < nibbles.size() ? nibbles[k + 1] : 0)));
     out.push_back(0); // read past by the decoder
     out.insert(out.end(), enc.rc.low.begin(), enc.rc.low.end());
     return out;

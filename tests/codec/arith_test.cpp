@@ -61,9 +61,18 @@ TEST(ArithRoundTrip, DecodesWhatTheEncoderCoded) {
     Bytes rising(3000);
     for (size_t i = 0; i < rising.size(); i++) rising[i] = static_cast<uint8_t>(i / 7);
     Bytes longRuns;
-    for (int len : {3, 4, 10, 11, 127, 128, 129, 500, 2, 1, 8, 9, 123}) longRuns.insert(longRuns.end(), len, static_cast<uint8_t>(len));
-    const Bytes cases[] = {{},        {255},          {0},          {7, 7, 7},        {9, 9, 9, 9, 9, 1},
-                           random,    rising,         longRuns,     Bytes(65025, 3), noisyRuns(65025, 9),
+    for (int len : {3, 4, 10, 11, 127, 128, 129, 500, 2, 1, 8, 9, 123})
+        longRuns.insert(longRuns.end(), len, static_cast<uint8_t>(len));
+    const Bytes cases[] = {{},
+                           {255},
+                           {0},
+                           {7, 7, 7},
+                           {9, 9, 9, 9, 9, 1},
+                           random,
+                           rising,
+                           longRuns,
+                           Bytes(65025, 3),
+                           noisyRuns(65025, 9),
                            Bytes(123, 0xFE)};
     for (const Bytes& pixels : cases) {
         Bytes data = arithEncodeObject(pixels);

@@ -21,8 +21,8 @@ struct Opened {
 
 inline Opened openImage(const Bytes& file) {
     Opened o;
-    o.result = sis_open(file.data(), static_cast<uint32_t>(file.size()), &o.frameCount, &o.width, &o.height,
-                        &o.perFrameDelays, o.delays, &o.colourKind, &o.bits, &o.loop);
+    o.result = sis_open(file.data(), static_cast<uint32_t>(file.size()), &o.frameCount, &o.width,
+                        &o.height, &o.perFrameDelays, o.delays, &o.colourKind, &o.bits, &o.loop);
     return o;
 }
 
@@ -43,9 +43,11 @@ inline Decoded decodeImage(const Bytes& file, int w, int h, int index = -1, int 
     if (!d.open.result) return d;
     std::memset(work, 0, sizeof work);
     std::memset(aux, 0, sizeof aux);
-    sis_set_buffers(work, sizeof work, aux, auxSize, static_cast<uint32_t>(w), static_cast<uint32_t>(h));
+    sis_set_buffers(work, sizeof work, aux, auxSize, static_cast<uint32_t>(w),
+                    static_cast<uint32_t>(h));
     d.block.assign(sis_output_size(index, count), 0xCD);
-    d.result = sis_decode_frames(file.data(), d.block.data(), static_cast<uint32_t>(d.block.size()), index, count);
+    d.result = sis_decode_frames(file.data(), d.block.data(), static_cast<uint32_t>(d.block.size()),
+                                 index, count);
     return d;
 }
 
@@ -63,9 +65,12 @@ struct Frame {
 // Frame i of a frame set, its pixels taken as the header's pixel code says.
 inline Frame frameAt(const Bytes& block, int i) {
     const uint32_t at = word(block, 16 + 4 * static_cast<size_t>(i));
-    Frame f{word(block, at), word(block, at + 4), word(block, at + 8), word(block, at + 12), word(block, at + 16), {}};
+    Frame f{word(block, at),      word(block, at + 4),  word(block, at + 8),
+            word(block, at + 12), word(block, at + 16), {}};
     const uint32_t code = block[6];
-    const size_t bytes = code == 8 ? f.width * f.height : code == 2 ? f.width * f.height / 4 : f.width * f.height / 8;
+    const size_t bytes = code == 8   ? f.width * f.height
+                         : code == 2 ? f.width * f.height / 4
+                                     : f.width * f.height / 8;
     f.pixels.assign(block.begin() + at + 20, block.begin() + at + 20 + static_cast<long>(bytes));
     return f;
 }
@@ -81,7 +86,9 @@ inline std::string picture(const Bytes& pixels, int width, int height, int bpp) 
                 v = pixels[static_cast<size_t>(y * width + x)];
             } else {
                 const unsigned bit = static_cast<unsigned>(x * bpp);
-                v = (pixels[static_cast<size_t>(y * (width * bpp / 8)) + bit / 8] >> (8 - bpp - bit % 8)) & ((1u << bpp) - 1);
+                v = (pixels[static_cast<size_t>(y * (width * bpp / 8)) + bit / 8] >>
+                     (8 - bpp - bit % 8)) &
+                    ((1u << bpp) - 1);
             }
             s += v == 0 ? '.' : static_cast<char>(v < 10 ? '0' + v : 'a' + v - 10);
         }

@@ -21,9 +21,12 @@ Bytes sampleData(size_t n, unsigned seed) {
     Bytes d(n);
     for (size_t i = 0; i < n; i++) {
         unsigned r = rng() % 100;
-        if (i >= 64 && r < 40) d[i] = d[i - 64];
-        else if (i > 0 && r < 75) d[i] = d[i - 1];
-        else d[i] = static_cast<uint8_t>(rng() % (r < 90 ? 16 : 256));
+        if (i >= 64 && r < 40)
+            d[i] = d[i - 64];
+        else if (i > 0 && r < 75)
+            d[i] = d[i - 1];
+        else
+            d[i] = static_cast<uint8_t>(rng() % (r < 90 ? 16 : 256));
     }
     return d;
 }
@@ -52,8 +55,9 @@ TEST(LzInflate, MatchesZlibOverEveryLevelAndStrategy) {
     const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED};
     std::string text;
     for (int i = 0; i < 800; i++) text += "the quick brown fox " + std::to_string(i * 7919 % 1000);
-    const Bytes inputs[] = {sampleData(50000, 1), sampleData(3000, 2), Bytes(70000, 7),
-                            Bytes(), Bytes{42}, Bytes(text.begin(), text.end())};
+    const Bytes inputs[] = {
+        sampleData(50000, 1),           sampleData(3000, 2), Bytes(70000, 7), Bytes(), Bytes{42},
+        Bytes(text.begin(), text.end())};
     for (const Bytes& srcRef : inputs) {
         const Bytes* src = &srcRef;
         for (int level = 0; level <= 9; level++) {
@@ -100,16 +104,18 @@ struct Bits {
     }
     // A literal of the fixed code.
     void fixedLiteral(unsigned lit) {
-        if (lit < 144) code(0x30 + lit, 8);
-        else code(0x190 + lit - 144, 9);
+        if (lit < 144)
+            code(0x30 + lit, 8);
+        else
+            code(0x190 + lit - 144, 9);
     }
 };
 
 Bytes adlerBytes(const Bytes& data) {
     uLong a = adler32(0, nullptr, 0);
     a = adler32(a, data.data(), static_cast<uInt>(data.size()));
-    return {static_cast<uint8_t>(a >> 24), static_cast<uint8_t>(a >> 16), static_cast<uint8_t>(a >> 8),
-            static_cast<uint8_t>(a)};
+    return {static_cast<uint8_t>(a >> 24), static_cast<uint8_t>(a >> 16),
+            static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(a)};
 }
 
 // A fixed block of literals only.
@@ -149,13 +155,17 @@ Bytes treeHeader(int hlit, int hdist, const std::vector<int>& lengths, bool lead
     b.put(static_cast<uint32_t>(hdist), 5);
     b.put(14, 4); // 18 code-length code lengths
     // Order 16 17 18 0 8 7 9 6 10 5 11 4 12 3 13 2 14 1.
-    const int clen[18] = {leadingRepeat ? 3 : 0, 0, 0, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, leadingRepeat ? 3 : 2};
+    const int clen[18] = {leadingRepeat ? 3 : 0, 0, 0, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                          leadingRepeat ? 3 : 2};
     for (int v : clen) b.put(static_cast<uint32_t>(v), 3);
     if (leadingRepeat) b.code(0b111, 3), b.put(0, 2); // 16 with nothing before it
     for (int l : lengths) {
-        if (l == 8) b.code(0, 1);
-        else if (l == 0) b.code(0b10, 2);
-        else b.code(leadingRepeat ? 0b110 : 0b11, leadingRepeat ? 3 : 2);
+        if (l == 8)
+            b.code(0, 1);
+        else if (l == 0)
+            b.code(0b10, 2);
+        else
+            b.code(leadingRepeat ? 0b110 : 0b11, leadingRepeat ? 3 : 2);
     }
     return b.out;
 }
@@ -178,8 +188,10 @@ TEST(LzFrame, HeaderlessBlocksUseTheKeptTreesPieceByPiece) {
     Bytes a = sampleData(6000, 11);
     Bytes b = permutation(a, 3);
     auto shared = headerlessObjects({a, b});
-    for (size_t i = 0; i < 2; i++) ASSERT_EQ(zlibInflate(reattachTree(shared, i), a.size()), i ? b : a);
-    ASSERT_EQ(lz_parse_tree_header(shared.tree.data(), static_cast<uint16_t>(shared.tree.size())), 0);
+    for (size_t i = 0; i < 2; i++)
+        ASSERT_EQ(zlibInflate(reattachTree(shared, i), a.size()), i ? b : a);
+    ASSERT_EQ(lz_parse_tree_header(shared.tree.data(), static_cast<uint16_t>(shared.tree.size())),
+              0);
     for (size_t i = 0; i < 2; i++) {
         Bytes out(a.size());
         ASSERT_EQ(inflateStream(shared.objects[i], out, 1024, true), 0) << lz_message();
@@ -213,7 +225,8 @@ TEST(LzFrame, HeaderlessBlocksUseTheKeptTreesPieceByPiece) {
 TEST(LzFrame, FixedBlockReplacesTheKeptTrees) {
     Bytes a = sampleData(3000, 12);
     auto shared = headerlessObjects({a});
-    ASSERT_EQ(lz_parse_tree_header(shared.tree.data(), static_cast<uint16_t>(shared.tree.size())), 0);
+    ASSERT_EQ(lz_parse_tree_header(shared.tree.data(), static_cast<uint16_t>(shared.tree.size())),
+              0);
     EXPECT_EQ(inflateOnce(shared.objects[0], a.size(), true).out, a);
 
     // A fixed block, then a "dynamic" block whose data is coded with the fixed code.
@@ -237,20 +250,26 @@ TEST(LzFrame, FixedBlockReplacesTheKeptTrees) {
 
 TEST(LzTreeHeader, AcceptsTheWidestHeaderAndRefusesBadOnes) {
     Bytes widest = treeHeader(29, 29, widestLengths(286, 30));
-    EXPECT_EQ(lz_parse_tree_header(widest.data(), static_cast<uint16_t>(widest.size())), 0) << lz_message();
+    EXPECT_EQ(lz_parse_tree_header(widest.data(), static_cast<uint16_t>(widest.size())), 0)
+        << lz_message();
     struct Case {
         const char* name;
         Bytes header;
         int result;
         const char* message;
     } cases[] = {
-        {"too many literal codes", treeHeader(30, 29, widestLengths(287, 30)), -2, "too many length or distance symbols"},
-        {"a repeat before any length", treeHeader(0, 0, {8}, true), -2, "invalid bit length repeat"},
+        {"too many literal codes", treeHeader(30, 29, widestLengths(287, 30)), -2,
+         "too many length or distance symbols"},
+        {"a repeat before any length", treeHeader(0, 0, {8}, true), -2,
+         "invalid bit length repeat"},
         {"cut short", Bytes(widest.begin(), widest.begin() + 20), -1, ""},
-        {"oversubscribed literal code", treeHeader(0, 0, std::vector<int>(258, 1)), -2, "oversubscribed literal/length tree"},
+        {"oversubscribed literal code", treeHeader(0, 0, std::vector<int>(258, 1)), -2,
+         "oversubscribed literal/length tree"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(lz_parse_tree_header(c.header.data(), static_cast<uint16_t>(c.header.size())), c.result) << c.name;
+        EXPECT_EQ(lz_parse_tree_header(c.header.data(), static_cast<uint16_t>(c.header.size())),
+                  c.result)
+            << c.name;
         if (c.result == -2) {
             EXPECT_STREQ(lz_message(), c.message) << c.name;
         }
@@ -258,8 +277,11 @@ TEST(LzTreeHeader, AcceptsTheWidestHeaderAndRefusesBadOnes) {
     // A failed parse leaves no usable trees behind.
     Bytes a = sampleData(2000, 13);
     auto shared = headerlessObjects({a});
-    ASSERT_EQ(lz_parse_tree_header(shared.tree.data(), static_cast<uint16_t>(shared.tree.size())), 0);
-    ASSERT_EQ(lz_parse_tree_header(cases[2].header.data(), static_cast<uint16_t>(cases[2].header.size())), -1);
+    ASSERT_EQ(lz_parse_tree_header(shared.tree.data(), static_cast<uint16_t>(shared.tree.size())),
+              0);
+    ASSERT_EQ(
+        lz_parse_tree_header(cases[2].header.data(), static_cast<uint16_t>(cases[2].header.size())),
+        -1);
     EXPECT_EQ(inflateOnce(shared.objects[0], a.size(), true).code, -2);
 }
 
@@ -267,7 +289,8 @@ TEST(LzStream, WrapperAndBlockEdgeCases) {
     const Bytes data = {'h', 'e', 'l', 'l', 'o'};
     auto header = [](uint8_t cmf, bool fdict) {
         for (unsigned flg = fdict ? 0x20 : 0; flg < 256; flg++)
-            if ((cmf * 256 + flg) % 31 == 0 && ((flg & 0x20) != 0) == fdict) return Bytes{cmf, static_cast<uint8_t>(flg)};
+            if ((cmf * 256 + flg) % 31 == 0 && ((flg & 0x20) != 0) == fdict)
+                return Bytes{cmf, static_cast<uint8_t>(flg)};
         return Bytes{};
     };
     auto streamWith = [&](const Bytes& head, const Bytes& lits) {
@@ -292,8 +315,8 @@ TEST(LzStream, WrapperAndBlockEdgeCases) {
     far.put(1, 1);
     far.put(1, 2);
     far.fixedLiteral('a');
-    far.code(1, 7);  // length 3
-    far.code(1, 5);  // distance 2
+    far.code(1, 7); // length 3
+    far.code(1, 5); // distance 2
     far.code(0, 7);
     far.bytes(adlerBytes({'a', 'a', 'a', 'a'}));
     Bytes badCheck = streamWith(header(0x78, false), data);

@@ -52,9 +52,13 @@ Bytes explicitPalette(int objects, const Bytes& rgb) {
     return r;
 }
 
-Bytes greyPalette(int objects) { return {2, 2, static_cast<uint8_t>(objects), 2 << 5}; }
+Bytes greyPalette(int objects) {
+    return {2, 2, static_cast<uint8_t>(objects), 2 << 5};
+}
 
-Bytes noPalette(int objects) { return {2, 2, static_cast<uint8_t>(objects), 0}; }
+Bytes noPalette(int objects) {
+    return {2, 2, static_cast<uint8_t>(objects), 0};
+}
 
 Bytes place(const Place& p) {
     uint8_t flags = 0;
@@ -65,9 +69,13 @@ Bytes place(const Place& p) {
     if (p.blend >= 0) flags |= 0x04;
     if (!p.clip.empty()) flags |= 0x02;
     if (p.rotation >= 0) flags |= 0x01;
-    Bytes c{0, 0, static_cast<uint8_t>(p.object), flags,
+    Bytes c{0,
+            0,
+            static_cast<uint8_t>(p.object),
+            flags,
             static_cast<uint8_t>(p.scaleModeX << 6 | p.scaleModeY << 4 | p.drawMode),
-            static_cast<uint8_t>(p.x < 0 ? -p.x : p.x), static_cast<uint8_t>(p.y < 0 ? -p.y : p.y)};
+            static_cast<uint8_t>(p.x < 0 ? -p.x : p.x),
+            static_cast<uint8_t>(p.y < 0 ? -p.y : p.y)};
     if (p.scaleModeX) c.push_back(static_cast<uint8_t>(p.factorX));
     if (p.scaleModeY) c.push_back(static_cast<uint8_t>(p.factorY));
     if (p.rotation >= 0) c.push_back(static_cast<uint8_t>(p.rotation));
@@ -106,8 +114,9 @@ SafBuilder& SafBuilder::header(const Bytes& subRecords, int extraBodyBytes) {
 
 SafBuilder& SafBuilder::object(int index, int width, int height, int compression, int transparent,
                                const Bytes& data) {
-    Bytes body{static_cast<uint8_t>(index), static_cast<uint8_t>(width), static_cast<uint8_t>(height),
-               static_cast<uint8_t>(compression), static_cast<uint8_t>(transparent)};
+    Bytes body{static_cast<uint8_t>(index), static_cast<uint8_t>(width),
+               static_cast<uint8_t>(height), static_cast<uint8_t>(compression),
+               static_cast<uint8_t>(transparent)};
     be16(body, static_cast<int>(data.size()) + 2);
     chunk(4, body);
     be16(out, static_cast<int>(data.size()));
@@ -115,7 +124,9 @@ SafBuilder& SafBuilder::object(int index, int width, int height, int compression
     return *this;
 }
 
-SafBuilder& SafBuilder::tree(const Bytes& codeLengthHeader) { return chunk(11, codeLengthHeader); }
+SafBuilder& SafBuilder::tree(const Bytes& codeLengthHeader) {
+    return chunk(11, codeLengthHeader);
+}
 
 SafBuilder& SafBuilder::frame(int background, const std::vector<Bytes>& commands) {
     Bytes body{static_cast<uint8_t>(background), static_cast<uint8_t>(commands.size())};
@@ -123,6 +134,8 @@ SafBuilder& SafBuilder::frame(int background, const std::vector<Bytes>& commands
     return chunk(6, body);
 }
 
-SafBuilder& SafBuilder::end() { return chunk(8, {}); }
+SafBuilder& SafBuilder::end() {
+    return chunk(8, {});
+}
 
 } // namespace codec_test

@@ -30,7 +30,7 @@ struct Place {
     int factorX = 0, factorY = 0;
     int drawMode = 0;
     int rotation = -1;          // angle, or -1 for none
-    std::vector<int> clip;      // x0, y0, x1, y1 when given
+    std::vector<int> clip = {}; // x0, y0, x1, y1 when given
     int blend = -1;             // level, or -1 for none
 };
 Bytes place(const Place& p);

@@ -14,16 +14,16 @@ using Bytes = std::vector<uint8_t>;
 
 struct BitPackedLayer {
     bool own = true;
-    int w = 0, h = 0;                  // tiles (own layer)
-    Bytes pixels;                      // w * 8 x h * 8, 0 or 1 (own layer)
-    std::vector<bool> runCoded;        // per tile (own layer); empty: every tile raw
-    bool delta = false;                // derived layer with a delta list
+    int w = 0, h = 0;           // tiles (own layer)
+    Bytes pixels;               // w * 8 x h * 8, 0 or 1 (own layer)
+    std::vector<bool> runCoded; // per tile (own layer); empty: every tile raw
+    bool delta = false;         // derived layer with a delta list
     struct Tile {
         int number;
         bool runCoded;
         Bytes pixels; // 8 x 8
     };
-    std::vector<Tile> tiles;           // the delta list
+    std::vector<Tile> tiles; // the delta list
 };
 
 struct BitPackedPlacement {
@@ -51,7 +51,7 @@ Bytes encodeBitPacked(const BitPackedImage& image);
 struct LayeredLayer {
     bool keep = false;
     bool derived = false;
-    int mode = 0;   // own layer: 0 shape mask, 1 opaque, 2 opaque with `keptByte`
+    int mode = 0; // own layer: 0 shape mask, 1 opaque, 2 opaque with `keptByte`
     int keptByte = 0;
     int w = 0, h = 0; // tiles
     Bytes pixels;     // w * 8 x h * 8 values 0..3
@@ -78,7 +78,7 @@ struct LayeredFrame {
 };
 
 struct LayeredImage {
-    int selector = 0; // byte 3
+    int selector = 0;          // byte 3
     int width = 8, height = 8; // header bytes
     int invertMode = 0, colourKind = 0, delay = 0;
     std::vector<int> frameDelays; // one per frame, or empty for the common delay

@@ -13,7 +13,8 @@ using codec_test::picture;
 struct Canvas {
     int w, h;
     Bytes px;
-    Canvas(int width, int height) : w(width), h(height), px(static_cast<size_t>(width * height), 0) {}
+    Canvas(int width, int height)
+        : w(width), h(height), px(static_cast<size_t>(width * height), 0) {}
     Frame8 frame() { return {px.data(), w, h}; }
     std::string str() const { return picture(px, w, h, 8); }
     bool any(int x0, int y0, int x1, int y1) const {
@@ -29,12 +30,9 @@ TEST(ThinLine, PlotsBresenhamPixelsInsideTheFrame) {
         int x0, y0, x1, y1;
         const char* expected;
     } cases[] = {
-        {2, 1, 2, 1, "....\n..1.\n....\n....\n"},
-        {0, 0, 3, 3, "1...\n.1..\n..1.\n...1\n"},
-        {0, 0, 1, 3, "1...\n1...\n.1..\n.1..\n"},
-        {3, 3, 0, 0, "1...\n.1..\n..1.\n...1\n"},
-        {-2, 1, 2, 1, "....\n111.\n....\n....\n"},
-        {1, -5, 1, 9, ".1..\n.1..\n.1..\n.1..\n"},
+        {2, 1, 2, 1, "....\n..1.\n....\n....\n"},  {0, 0, 3, 3, "1...\n.1..\n..1.\n...1\n"},
+        {0, 0, 1, 3, "1...\n1...\n.1..\n.1..\n"},  {3, 3, 0, 0, "1...\n.1..\n..1.\n...1\n"},
+        {-2, 1, 2, 1, "....\n111.\n....\n....\n"}, {1, -5, 1, 9, ".1..\n.1..\n.1..\n.1..\n"},
     };
     for (const Case& c : cases) {
         Canvas cv(4, 4);
@@ -54,7 +52,8 @@ TEST(WideLine, WidthsCapsAndDegenerateLines) {
             const bool body = y >= 9 && y <= 11 && x >= 10 && x <= 20;
             EXPECT_EQ(plain.px[static_cast<size_t>(y * 24 + x)] != 0, body) << x << "," << y;
             const bool cap = y == 10 && (x == 9 || x == 21);
-            EXPECT_EQ(capped.px[static_cast<size_t>(y * 24 + x)] != 0, body || cap) << x << "," << y;
+            EXPECT_EQ(capped.px[static_cast<size_t>(y * 24 + x)] != 0, body || cap)
+                << x << "," << y;
         }
     // Width 2 never has caps: the centre line and the one beside it.
     for (int flag : {0, 1, 2}) {
@@ -172,15 +171,18 @@ TEST(Polygon, EvenOddFillTakesTopAndLeftEdges) {
     const uint8_t xs[] = {2, 6, 6, 2}, ys[] = {2, 2, 6, 6};
     Canvas fill(8, 8);
     saf_polygon(fill.frame(), 4, xs, ys, 0, 1, 2, 0); // outline width 0 draws no outline
-    EXPECT_EQ(fill.str(), "........\n........\n..2222..\n..2222..\n..2222..\n..2222..\n........\n........\n");
+    EXPECT_EQ(fill.str(),
+              "........\n........\n..2222..\n..2222..\n..2222..\n..2222..\n........\n........\n");
     Canvas both(8, 8);
     saf_polygon(both.frame(), 4, xs, ys, 1, 1, 2, 0);
-    EXPECT_EQ(both.str(), "........\n........\n..11111.\n..12221.\n..12221.\n..12221.\n..11111.\n........\n");
+    EXPECT_EQ(both.str(),
+              "........\n........\n..11111.\n..12221.\n..12221.\n..12221.\n..11111.\n........\n");
     const uint8_t tx[] = {1, 7, 1}, ty[] = {1, 4, 7};
     Canvas tri(9, 9);
     saf_polygon(tri.frame(), 3, tx, ty, 0, 1, 2, 0);
-    EXPECT_EQ(tri.str(), ".........\n.........\n.22......\n.2222....\n.222222..\n.2222....\n.22......\n"
-                         ".........\n.........\n");
+    EXPECT_EQ(tri.str(),
+              ".........\n.........\n.22......\n.2222....\n.222222..\n.2222....\n.22......\n"
+              ".........\n.........\n");
     Canvas line(9, 9);
     saf_polyline(line.frame(), 3, tx, ty, 1, 1);
     EXPECT_TRUE(line.any(1, 1, 1, 1) && line.any(7, 4, 7, 4) && line.any(1, 7, 1, 7));
@@ -193,8 +195,9 @@ TEST(AreaFills, HalfPlaneAndOutsideEllipse) {
     EXPECT_EQ(half.str(), ".1111\n..111\n...11\n....1\n.....\n");
     Canvas outside(9, 9);
     saf_fill_outside_ellipse(outside.frame(), 4, 4, 2, 2, 1);
-    EXPECT_EQ(outside.str(), "111111111\n111111111\n111111111\n111...111\n111...111\n111...111\n111111111\n"
-                             "111111111\n111111111\n");
+    EXPECT_EQ(outside.str(),
+              "111111111\n111111111\n111111111\n111...111\n111...111\n111...111\n111111111\n"
+              "111111111\n111111111\n");
     Canvas nothing(9, 9);
     saf_fill_outside_ellipse(nothing.frame(), 4, 4, 0, 2, 1);
     saf_fill_outside_ellipse(nothing.frame(), 200, 4, 2, 2, 1);
@@ -217,7 +220,8 @@ TEST(Blend, LevelsMixRgb332AndKeyedPixelsStay) {
         uint8_t dst[] = {0x00, 0x00, 0xFF, 0x6D, 0x00, 0x6D};
         if (c.level == 0) std::memset(dst, 0x24, sizeof dst);
         saf_blend_rgb332(src, dst, 6, c.level, c.keyed, 0x24);
-        EXPECT_EQ(std::vector<uint8_t>(dst, dst + 6), std::vector<uint8_t>(c.expected.begin(), c.expected.end()))
+        EXPECT_EQ(std::vector<uint8_t>(dst, dst + 6),
+                  std::vector<uint8_t>(c.expected.begin(), c.expected.end()))
             << "level " << c.level << (c.keyed ? " keyed" : "");
     }
 }

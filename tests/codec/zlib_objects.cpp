@@ -48,7 +48,8 @@ BlockBits findBlock(const Bytes& stream, size_t size) {
 
 Bytes zlibCompress(const Bytes& src, int level, int strategy) {
     z_stream z{};
-    if (deflateInit2(&z, level, Z_DEFLATED, 15, 8, strategy) != Z_OK) throw std::runtime_error("deflateInit2");
+    if (deflateInit2(&z, level, Z_DEFLATED, 15, 8, strategy) != Z_OK)
+        throw std::runtime_error("deflateInit2");
     Bytes out(deflateBound(&z, src.size()) + 64);
     z.next_in = const_cast<uint8_t*>(src.data());
     z.avail_in = static_cast<uInt>(src.size());
@@ -62,7 +63,8 @@ Bytes zlibCompress(const Bytes& src, int level, int strategy) {
 
 Bytes zlibStoredThenFixed(const Bytes& src) {
     z_stream z{};
-    if (deflateInit2(&z, 0, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("deflateInit2");
+    if (deflateInit2(&z, 0, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflateInit2");
     Bytes out(deflateBound(&z, src.size()) + 256);
     const size_t half = src.size() / 2;
     z.next_in = const_cast<uint8_t*>(src.data());
@@ -81,7 +83,8 @@ Bytes zlibStoredThenFixed(const Bytes& src) {
 Bytes zlibInflate(const Bytes& stream, size_t expectedSize) {
     Bytes out(expectedSize + 1);
     uLongf n = static_cast<uLongf>(out.size());
-    if (uncompress(out.data(), &n, stream.data(), static_cast<uLong>(stream.size())) != Z_OK) return {};
+    if (uncompress(out.data(), &n, stream.data(), static_cast<uLong>(stream.size())) != Z_OK)
+        return {};
     out.resize(n);
     return out;
 }
