@@ -255,17 +255,27 @@ TEST(SafFile, BadFilesFailCleanly) {
     EXPECT_EQ(decodeImage(cases[19].file, 12, 10, 0, 0).result, 1);
 }
 
-TEST(SafFile, OutputBufferMustHoldTheFrameSet) {
-    const Bytes file = zlibObjectFile(pattern(6, 4, 8));
+TEST(SafFile, OneOpenServesManyCallsAndSurvivesBadOnes) {
+    const Bytes obj = pattern(6, 4, 8);
+    const Bytes file = zlibObjectFile(obj);
     static uint8_t work[kSisWorkSize], aux[kSisAuxSize];
-    Opened o = openImage(file);
-    ASSERT_EQ(o.result, 1);
+    ASSERT_EQ(openImage(file).result, 1);
+    Bytes out(4096);
+    // Without buffers nothing can be decoded, and nothing breaks.
+    EXPECT_EQ(sis_decode_frames(file.data(), out.data(), static_cast<uint32_t>(out.size()), 0, 0),
+              0);
     sis_set_buffers(work, sizeof work, aux, sizeof aux, 12, 10);
     const uint32_t need = sis_output_size(-1, 0);
     EXPECT_EQ(need, 16 + 3 * (120 + 24));
-    Bytes out(need - 1);
-    EXPECT_EQ(sis_decode_frames(file.data(), out.data(), need - 1, -1, 0), 0);
-    EXPECT_EQ(sis_set_buffers(work, sizeof work, aux, sizeof aux, 70000, 10), 0);
+    EXPECT_EQ(sis_decode_frames(file.data(), out.data(), need - 1, -1, 0), 0)
+        << "a block too small";
+    EXPECT_EQ(sis_decode_frames(file.data(), out.data(), 4096, 5, 0), 0) << "no frame 5";
+    EXPECT_EQ(sis_decode_frames(file.data(), out.data(), 4096, -2, 0), 0);
+    EXPECT_EQ(sis_decode_frames(file.data(), out.data(), 4096, 1, 0), 1);
+    Bytes block(out.begin(), out.begin() + sis_output_size(1, 0));
+    EXPECT_EQ(block, expectedBlock(12, 10, 6, 4, obj, {{3, 2, true, 2, 3}}));
+    EXPECT_EQ(sis_set_buffers(work, sizeof work, aux, sizeof aux, 70000, 10), 0)
+        << "a frame too large";
 }
 
 TEST(SafFile, PalettesAndMatching) {
