@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "graphics/gfx.h"
+
 namespace {
 
 constexpr std::uint32_t le16(const std::uint8_t* p) {
@@ -306,14 +308,8 @@ int img_bmp_decode(ImageStream* s, ImageSink* sink) {
 int img_bmp_write(const std::uint8_t* pixels, std::int32_t bytesPerLine, std::int32_t x,
                   std::int32_t y, std::int32_t w, std::int32_t h, std::uint32_t* words,
                   std::uint8_t* out, std::int32_t length, std::int32_t rowBytes) {
-    for (std::int32_t j = 0; j < h; ++j) {
-        const std::uint8_t* src = pixels + std::int64_t{y + j} * bytesPerLine + 2 * std::int64_t{x};
-        for (std::int32_t i = 0; i < w; ++i) {
-            std::uint16_t px;
-            std::memcpy(&px, src + 2 * i, 2);
-            words[std::int64_t{j} * w + i] = img_pixel_to_rgb(px);
-        }
-    }
+    gfx_read_rgb_pixels(reinterpret_cast<const std::uint16_t*>(pixels), bytesPerLine, x, y, w, h,
+                        words, 4 * w);
     std::memset(out, 0, 54);
     out[0] = 'B';
     out[1] = 'M';
@@ -343,7 +339,7 @@ ImgRef img_encode_bmp(ImgRef pixels, std::int32_t bytesPerLine, std::int32_t x, 
     std::int64_t rowBytes = (3 * std::int64_t{w} + 3) & ~std::int64_t{3};
     std::int64_t total = 54 + std::int64_t{h} * rowBytes;
     *length = static_cast<std::int32_t>(std::clamp<std::int64_t>(total, 0, INT32_MAX));
-    if (w <= 0 || h <= 0 || total > INT32_MAX) return 0;
+    if (w <= 0 || h <= 0 || total > INT32_MAX || 4 * std::int64_t{w} > INT32_MAX) return 0;
     ImageMemory& m = img_memory();
     // Reads stay inside the pixel array whatever the caller passes.
     std::int64_t lastByte =

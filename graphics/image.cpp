@@ -5,7 +5,9 @@
 
 #include "graphics/bmp.h"
 #include "graphics/gif.h"
+#include "graphics/pixops.h"
 #include "graphics/png.h"
+#include "handset/lcd.h"
 
 namespace {
 
@@ -99,31 +101,19 @@ bool mask_area(const ImageSink* sink, Area* out) {
                       std::int64_t{sink->maskBytesPerLine} * 8, out);
 }
 
-// Sets the mask bit of every pixel whose value differs from the transparent one; bits are
-// only ever set, so a pixel once opaque stays opaque.
-template <class T>
-void mask_from_values(ImageSink* sink, std::int32_t x, std::int32_t y, std::int32_t w,
-                      std::int32_t h, const T* values, std::int64_t valuesPerLine,
-                      std::uint32_t transparent) {
+// The rows of a block that the sink's mask holds, cut to it; null when none.
+std::uint8_t* mask_block(const ImageSink* sink, std::int32_t x, std::int32_t y, std::int32_t w,
+                         std::int32_t h, Clip* c) {
     Area a;
-    Clip c;
-    if (!mask_area(sink, &a) || !clip_block(x, y, w, h, a.cols, a.rows, &c)) return;
-    std::uint8_t* mask = a.bytes;
-    for (std::int32_t j = 0; j < c.h; ++j) {
-        const T* src = values + (c.sy + j) * valuesPerLine + c.sx;
-        std::uint8_t* row = mask + std::int64_t{c.y + j} * sink->maskBytesPerLine;
-        for (std::int32_t i = 0; i < c.w; ++i) {
-            if (static_cast<std::uint32_t>(src[i]) != transparent) {
-                std::int32_t bx = c.x + i;
-                row[bx >> 3] |= static_cast<std::uint8_t>(1u << (bx & 7));
-            }
-        }
-    }
+    if (!mask_area(sink, &a) || !clip_block(x, y, w, h, a.cols, a.rows, c)) return nullptr;
+    return a.bytes;
 }
 
-void store16(std::uint8_t* p, std::uint32_t v) {
-    std::uint16_t px = static_cast<std::uint16_t>(v);
-    std::memcpy(p, &px, 2);
+std::uint16_t* pixel_block(const ImageSink* sink, std::int32_t x, std::int32_t y, std::int32_t w,
+                           std::int32_t h, Clip* c) {
+    Area a;
+    if (!pixel_area(sink, &a) || !clip_block(x, y, w, h, a.cols, a.rows, c)) return nullptr;
+    return reinterpret_cast<std::uint16_t*>(a.bytes);
 }
 
 } // namespace
@@ -208,24 +198,15 @@ int img_sink_set_transparent(ImageSink* sink, std::int32_t value) {
     return 1;
 }
 
-std::uint32_t img_display_pixel(int bitsPerPixel, std::uint32_t rgb) {
-    switch (bitsPerPixel) {
-    case 8:
-    case 16: return img_rgb_to_pixel(rgb);
-    case 12: return ((rgb >> 12) & 0xF00) | ((rgb >> 8) & 0x0F0) | ((rgb >> 4) & 0x00F);
-    default: return rgb;
-    }
-}
-
 int img_sink_set_palette(ImageSink* sink, const std::uint32_t* rgb, std::int32_t n) {
     // Room for every byte index; entries the image does not give stay black.
     constexpr std::int32_t kEntries = 256;
     auto* block =
-        static_cast<std::uint32_t*>(img_memory().scratch_alloc(kEntries * sizeof(std::uint32_t)));
+        static_cast<std::uint16_t*>(img_memory().scratch_alloc(kEntries * sizeof(std::uint16_t)));
     if (!block) return 0;
     n = std::clamp(n, 0, kEntries);
-    for (std::int32_t i = 0; i < n; ++i) block[i] = img_display_pixel(kScreenBitsPerPixel, rgb[i]);
-    std::fill(block + n, block + kEntries, img_display_pixel(kScreenBitsPerPixel, 0));
+    for (std::int32_t i = 0; i < n; ++i) block[i] = MH_fbRgbToPixel(rgb[i]);
+    std::fill(block + n, block + kEntries, MH_fbRgbToPixel(0));
     sink->palette = block;
     return 1;
 }
@@ -243,58 +224,45 @@ int img_sink_ensure_pixels(ImageSink* sink, std::int32_t width, std::int32_t hei
 
 void ImageSink::putIndexedRows(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                                const std::uint8_t* indices, std::int32_t indexBytesPerLine) {
-    if (transparent >= 0) {
-        mask_from_values(this, x, y, w, h, indices, indexBytesPerLine,
-                         static_cast<std::uint32_t>(transparent));
-    }
-    Area a;
     Clip c;
-    if (!pixel_area(this, &a) || !clip_block(x, y, w, h, a.cols, a.rows, &c)) return;
-    std::uint8_t* dst = a.bytes;
-    std::uint32_t black = img_display_pixel(kScreenBitsPerPixel, 0);
-    for (std::int32_t j = 0; j < c.h; ++j) {
-        const std::uint8_t* src = indices + std::int64_t{c.sy + j} * indexBytesPerLine + c.sx;
-        std::uint8_t* out = dst + std::int64_t{c.y + j} * bytesPerLine + 2 * std::int64_t{c.x};
-        if (!palette) {
-            for (std::int32_t i = 0; i < c.w; ++i) {
-                if (src[i] != transparent) store16(out + 2 * i, black);
-            }
-        } else if (transparent < 0) {
-            for (std::int32_t i = 0; i < c.w; ++i) store16(out + 2 * i, palette[src[i]]);
-        } else {
-            for (std::int32_t i = 0; i < c.w; ++i) {
-                if (src[i] != transparent) store16(out + 2 * i, palette[src[i]]);
-            }
+    if (transparent >= 0) {
+        if (std::uint8_t* m = mask_block(this, x, y, w, h, &c)) {
+            mask_from_indices(m, maskBytesPerLine, c.x, c.y, c.w, c.h,
+                              indices + std::int64_t{c.sy} * indexBytesPerLine + c.sx,
+                              indexBytesPerLine, transparent);
         }
     }
+    std::uint16_t* dst = pixel_block(this, x, y, w, h, &c);
+    if (!dst) return;
+    static const std::uint16_t kBlack[256] = {};
+    fb_indexed_rows(dst, bytesPerLine, c.x, c.y, c.w, c.h,
+                    indices + std::int64_t{c.sy} * indexBytesPerLine + c.sx, indexBytesPerLine,
+                    palette ? palette : kBlack, transparent);
 }
 
 void ImageSink::putRgbRows(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                            const std::uint32_t* words, std::int32_t stride) {
-    std::int64_t wordsPerLine = stride / 4;
-    if (transparent != -1) {
-        mask_from_values(this, x, y, w, h, words, wordsPerLine,
-                         static_cast<std::uint32_t>(transparent));
-    }
-    Area a;
+    const std::int32_t wordsPerLine = stride / 4;
     Clip c;
-    if (!pixel_area(this, &a) || !clip_block(x, y, w, h, a.cols, a.rows, &c)) return;
-    std::uint8_t* dst = a.bytes;
-    for (std::int32_t j = 0; j < c.h; ++j) {
-        const std::uint32_t* src = words + (c.sy + j) * wordsPerLine + c.sx;
-        std::uint8_t* out = dst + std::int64_t{c.y + j} * bytesPerLine + 2 * std::int64_t{c.x};
-        for (std::int32_t i = 0; i < c.w; ++i) store16(out + 2 * i, img_rgb_to_pixel(src[i]));
+    if (transparent != -1) {
+        if (std::uint8_t* m = mask_block(this, x, y, w, h, &c)) {
+            mask_from_rgb(m, maskBytesPerLine, c.x, c.y, c.w, c.h,
+                          words + std::int64_t{c.sy} * wordsPerLine + c.sx, wordsPerLine,
+                          static_cast<std::uint32_t>(transparent));
+        }
     }
+    std::uint16_t* dst = pixel_block(this, x, y, w, h, &c);
+    if (!dst) return;
+    fb_rgb_rows(dst, bytesPerLine, c.x, c.y, c.w, c.h,
+                words + std::int64_t{c.sy} * wordsPerLine + c.sx, 4 * wordsPerLine);
 }
 
 void ImageSink::fill(std::uint32_t rgb) {
     Area a;
     if (!pixel_area(this, &a)) return;
-    std::uint32_t px = img_display_pixel(kScreenBitsPerPixel, rgb);
-    for (std::int64_t j = 0; j < a.rows; ++j) {
-        std::uint8_t* out = a.bytes + j * bytesPerLine;
-        for (std::int64_t i = 0; i < a.cols; ++i) store16(out + 2 * i, px);
-    }
+    fb_fill_block(reinterpret_cast<std::uint16_t*>(a.bytes), bytesPerLine, 0, 0,
+                  static_cast<std::int32_t>(a.cols), static_cast<std::int32_t>(a.rows),
+                  MH_fbRgbToPixel(rgb));
 }
 
 // ---- chain

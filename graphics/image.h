@@ -63,7 +63,7 @@ struct ImageSink {
     std::int32_t transparent = -1; // palette index or 0xRRGGBB colour; -1 none
     // The current palette as display pixels: a scratch block of the decoding call with
     // room for every byte index, so no index can pass it.
-    const std::uint32_t* palette = nullptr;
+    const std::uint16_t* palette = nullptr;
     ImageAllocFn alloc = nullptr;
 
     // Stores a block of palette indices at x, y. Pixels whose index is the transparent
@@ -94,19 +94,8 @@ int img_sink_set_palette(ImageSink* sink, const std::uint32_t* rgb, std::int32_t
 // size. Returns 0 when the array cannot be had.
 int img_sink_ensure_pixels(ImageSink* sink, std::int32_t width, std::int32_t height);
 
-// The screen's pixel format.
+// Display pixels are RGB565, two bytes each.
 constexpr int kScreenBitsPerPixel = 16;
-// 0xRRGGBB to an RGB565 pixel.
-constexpr std::uint32_t img_rgb_to_pixel(std::uint32_t rgb) {
-    return ((rgb >> 8) & 0xF800) | ((rgb >> 5) & 0x07E0) | ((rgb >> 3) & 0x001F);
-}
-// An RGB565 pixel to 0xRRGGBB, each channel scaled by 255 / its maximum (white reads back
-// as 0xF8FCF8).
-constexpr std::uint32_t img_pixel_to_rgb(std::uint32_t pixel) {
-    return ((pixel & 0xF800) << 8) | ((pixel & 0x07E0) << 5) | ((pixel & 0x001F) << 3);
-}
-// 0xRRGGBB to a display pixel of the given depth.
-std::uint32_t img_display_pixel(int bitsPerPixel, std::uint32_t rgb);
 
 using ImageDecoder = int (*)(ImageStream* stream, ImageSink* sink);
 

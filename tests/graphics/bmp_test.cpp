@@ -7,13 +7,18 @@
 #include <set>
 
 #include "graphics/bmp.h"
+#include "graphics/gfx.h"
+#include "handset/lcd.h"
 #include "tests/graphics/support/image_test_util.h"
 
 namespace {
 
 class Bmp : public ::testing::Test {
 protected:
-    void SetUp() override { memory.install(); }
+    void SetUp() override {
+        memory.install();
+        gfx_init(); // the writer reads pixels back through the screen's channel masks
+    }
 
     Decoded decode(const Bytes& file) { return decode_image(memory, file, img_bmp_decode); }
 
@@ -27,7 +32,7 @@ std::vector<std::uint32_t> grey_palette(int n) {
 }
 
 std::uint16_t grey565(int i, int n) {
-    return static_cast<std::uint16_t>(img_rgb_to_pixel(grey_palette(n)[i]));
+    return static_cast<std::uint16_t>(MH_fbRgbToPixel(grey_palette(n)[i]));
 }
 
 // An 8-bit image of w x h whose pixel at x, y has index (x + y) % 16.
@@ -391,7 +396,10 @@ TEST_F(Bmp, EncodedFileOpensInImageMagick) {
     ASSERT_EQ(rgb.size(), 13u * 5 * 3);
     for (std::int32_t y = 0; y < 5; ++y) {
         for (std::int32_t x = 0; x < 13; ++x) {
-            std::uint32_t want = img_pixel_to_rgb(pixel_at(screen, x, y));
+            std::uint32_t p565 = pixel_at(screen, x, y);
+            // The read-back scales each channel by 255 / its maximum: 8, 4, 8.
+            std::uint32_t want =
+                (p565 >> 11) * 8 << 16 | ((p565 >> 5) & 63) * 4 << 8 | (p565 & 31) * 8;
             const std::uint8_t* p = rgb.data() + 3 * (y * 13 + x);
             ASSERT_EQ(std::uint32_t{p[0]} << 16 | p[1] << 8 | p[2], want) << x << "," << y;
         }

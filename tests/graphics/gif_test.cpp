@@ -6,6 +6,7 @@
 #include <random>
 
 #include "graphics/gif.h"
+#include "handset/lcd.h"
 #include "tests/graphics/support/image_test_util.h"
 
 namespace {
@@ -246,8 +247,8 @@ TEST_F(Gif, GifbuildAnimationPlaysOnce) {
     EXPECT_EQ(second.loopCount, 0);
     // Cleared to white, then the frame's red and green over it; index 0 is transparent.
     const std::uint16_t W = 0xFFFF, R = 0xF800, G = 0x0400;
-    EXPECT_EQ(second.pixels, (std::vector<std::uint16_t>{W, W, W, W, W, W, W, W, W, R, W, W, W, W,
-                                                          G, W, G, W, W, W, W, W, W, W}));
+    EXPECT_EQ(second.pixels, (std::vector<std::uint16_t>{W, W, W, W, W, W, W, W, W, R, W, W,
+                                                         W, W, G, W, G, W, W, W, W, W, W, W}));
 }
 
 // Three 8 x 8 frames: a full one, then two small ones, each with the delay given.
@@ -274,7 +275,7 @@ TEST_F(Gif, FramesCarryTheirDelaysAndComposeOverTheLastOne) {
         for (int y = 0; y < f.height; ++y) {
             for (int x = 0; x < f.width; ++x) {
                 screen[(f.top + y) * 8 + f.left + x] = static_cast<std::uint16_t>(
-                    img_rgb_to_pixel(palette[f.indices[y * f.width + x]]));
+                    MH_fbRgbToPixel(palette[f.indices[y * f.width + x]]));
             }
         }
         Decoded d = frames.next();
@@ -323,7 +324,7 @@ TEST_F(Gif, DisposalToBackgroundClearsToWhiteBeforeTheFrame) {
     Decoded second = frames.next();
     ASSERT_EQ(second.result, kImageFrame);
     for (int i = 0; i < 64; ++i) {
-        std::uint16_t want = i == 3 * 8 + 3 ? img_rgb_to_pixel(s.globalPalette[1]) : 0xFFFF;
+        std::uint16_t want = i == 3 * 8 + 3 ? MH_fbRgbToPixel(s.globalPalette[1]) : 0xFFFF;
         EXPECT_EQ(second.pixels[i], want) << i;
         EXPECT_EQ(second.opaque[i], i == 27) << i;
     }

@@ -5,6 +5,7 @@
 
 #include "graphics/bmp.h"
 #include "graphics/image.h"
+#include "handset/lcd.h"
 #include "tests/graphics/support/image_test_util.h"
 
 namespace {
@@ -66,21 +67,6 @@ TEST_F(ImageFramework, StreamRangeIsCutToTheArray) {
     ImageStream t = stream_over({1, 2, 3}, 7, 1);
     EXPECT_EQ(t.length, 0);
     EXPECT_EQ(t.getc(), -1);
-}
-
-TEST_F(ImageFramework, DisplayPixelsByDepth) {
-    struct Case {
-        int bpp;
-        std::uint32_t rgb, pixel;
-    } cases[] = {
-        {16, 0xFFFFFF, 0xFFFF}, {16, 0x808080, 0x8410}, {16, 0xF80000, 0xF800},
-        {8, 0x00FC00, 0x07E0},  {12, 0x12AB9F, 0x1A9},  {24, 0x12AB9F, 0x12AB9F},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(img_display_pixel(c.bpp, c.rgb), c.pixel) << c.bpp << " " << std::hex << c.rgb;
-    }
-    EXPECT_EQ(img_pixel_to_rgb(0xFFFF), 0xF8FCF8u);
-    EXPECT_EQ(img_pixel_to_rgb(0x07E0), 0x00FC00u);
 }
 
 TEST_F(ImageFramework, TransparentIndexKeepsOldPixelsAndMasksTheOthers) {
