@@ -9,6 +9,7 @@
 #include "vm/inflate.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "vm/osdep.h"
 
@@ -27,9 +28,14 @@ constexpr uint32_t kEndOfBlock = 0x2000;
 constexpr uint32_t kSubtable = 0x1000;
 constexpr uint32_t kNoCode = kExceptional; // a bit pattern no code starts with
 
+// First-level widths; a table always has all 2^bits first-level entries, so the masks are
+// constants of the decoding loops.
 constexpr unsigned kLitlenTableBits = 10;
 constexpr unsigned kDistTableBits = 8;
 constexpr unsigned kPrecodeTableBits = 7;
+constexpr uint64_t kLitlenMask = (1u << kLitlenTableBits) - 1;
+constexpr uint64_t kDistMask = (1u << kDistTableBits) - 1;
+constexpr uint64_t kPrecodeMask = (1u << kPrecodeTableBits) - 1;
 // Largest complete codes' tables for these first-level widths (computed as zlib's "enough").
 constexpr size_t kLitlenCapacity = 1334;
 constexpr size_t kDistCapacity = 402;
@@ -91,8 +97,7 @@ inline unsigned nextReversedCode(unsigned code, unsigned length) {
 // Builds the decoding table of a code given by its lengths. Refuses over-subscribed codes
 // and incomplete ones, except one code of length 1 (as zlib does), and all-zero lengths.
 InflateError buildTable(uint32_t* table, size_t capacity, const uint8_t* lengths, unsigned count,
-                        const uint32_t* symbolEntries, unsigned requestedBits, CodeKind kind,
-                        unsigned* tableBits) {
+                        const uint32_t* symbolEntries, unsigned rootBits, CodeKind kind) {
     unsigned perLength[kMaxCodeLength + 1] = {};
     for (unsigned s = 0; s < count; ++s) ++perLength[lengths[s]];
     unsigned maxLength = kMaxCodeLength;
@@ -116,7 +121,6 @@ InflateError buildTable(uint32_t* table, size_t capacity, const uint8_t* lengths
     for (unsigned s = 0; s < count; ++s)
         if (lengths[s]) sorted[offset[lengths[s]]++] = uint16_t(s);
 
-    unsigned rootBits = requestedBits < maxLength ? requestedBits : maxLength;
     size_t rootSize = size_t(1) << rootBits;
     if (incomplete)
         for (size_t i = 0; i < rootSize; ++i) table[i] = kNoCode;
@@ -160,24 +164,23 @@ InflateError buildTable(uint32_t* table, size_t capacity, const uint8_t* lengths
             code = nextReversedCode(code, len);
         }
     }
-    *tableBits = rootBits;
     return InflateError::None;
 }
 
 struct FixedTables {
-    uint32_t litlen[512];
-    uint32_t dist[32];
-    unsigned litlenBits = 0, distBits = 0;
+    uint32_t litlen[1u << kLitlenTableBits];
+    uint32_t dist[1u << kDistTableBits];
     FixedTables() {
         uint8_t lengths[288];
         memset(lengths, 8, 144);
         memset(lengths + 144, 9, 112);
         memset(lengths + 256, 7, 24);
         memset(lengths + 280, 8, 8);
-        buildTable(litlen, 512, lengths, 288, kSymbols.litlen, kLitlenTableBits, CodeKind::Litlen,
-                   &litlenBits);
+        buildTable(litlen, std::size(litlen), lengths, 288, kSymbols.litlen, kLitlenTableBits,
+                   CodeKind::Litlen);
         memset(lengths, 5, 32);
-        buildTable(dist, 32, lengths, 32, kSymbols.dist, kDistTableBits, CodeKind::Dist, &distBits);
+        buildTable(dist, std::size(dist), lengths, 32, kSymbols.dist, kDistTableBits,
+                   CodeKind::Dist);
     }
 };
 
@@ -267,13 +270,12 @@ public:
             case 0: error = storedBlock(); break;
             case 1: {
                 const FixedTables& f = fixedTables();
-                error = huffmanBlock(f.litlen, f.litlenBits, f.dist, f.distBits);
+                error = huffmanBlock(f.litlen, f.dist);
                 break;
             }
             case 2:
                 error = dynamicHeader();
-                if (error == InflateError::None)
-                    error = huffmanBlock(litlen_, litlenBits_, dist_, distBits_);
+                if (error == InflateError::None) error = huffmanBlock(litlen_, dist_);
                 break;
             default: return InflateError::InvalidBlockType;
             }
@@ -378,10 +380,8 @@ private:
             if (!need(3)) return InflateError::InputExhausted;
             precodeLengths[kPrecodeOrder[i]] = uint8_t(take(3));
         }
-        unsigned precodeBits;
-        InflateError error =
-            buildTable(precode_, kPrecodeCapacity, precodeLengths, 19, kSymbols.precode,
-                       kPrecodeTableBits, CodeKind::Precode, &precodeBits);
+        InflateError error = buildTable(precode_, kPrecodeCapacity, precodeLengths, 19,
+                                        kSymbols.precode, kPrecodeTableBits, CodeKind::Precode);
         if (error != InflateError::None) return error;
         if (nlit + ndist > kMaxLengths) return InflateError::TooManyLengths;
 
@@ -389,7 +389,7 @@ private:
         unsigned total = nlit + ndist;
         for (unsigned i = 0; i < total;) {
             if (!need(7 + 7)) return InflateError::InputExhausted;
-            uint32_t entry = precode_[lowBits(bitBuffer_, precodeBits)];
+            uint32_t entry = precode_[bitBuffer_ & kPrecodeMask];
             take(entry & 0xFF);
             unsigned symbol = entry >> 16;
             if (symbol < 16) {
@@ -418,41 +418,32 @@ private:
         for (unsigned i = 0; i < nlit; ++i) anyLitlen |= lengths[i] != 0;
         if (anyLitlen && lengths[256] == 0) return InflateError::MissingEndOfBlock;
         error = buildTable(litlen_, kLitlenCapacity, lengths, nlit, kSymbols.litlen,
-                           kLitlenTableBits, CodeKind::Litlen, &litlenBits_);
+                           kLitlenTableBits, CodeKind::Litlen);
         if (error != InflateError::None) return error;
         error = buildTable(dist_, kDistCapacity, lengths + nlit, ndist, kSymbols.dist,
-                           kDistTableBits, CodeKind::Dist, &distBits_);
+                           kDistTableBits, CodeKind::Dist);
         if (error == InflateError::EmptyCodeTable) {
             // Legal for a block of literals only; a distance then fails.
-            dist_[0] = kExceptional | kBadSymbol;
-            distBits_ = 0;
+            for (size_t i = 0; i <= kDistMask; ++i) dist_[i] = kExceptional | kBadSymbol;
             error = InflateError::None;
         }
         return error;
     }
 
-    InflateError huffmanBlock(const uint32_t* litlen, unsigned litlenBits, const uint32_t* dist,
-                              unsigned distBits) {
-        const uint64_t litlenMask = (uint64_t(1) << litlenBits) - 1;
-        const uint64_t distMask = (uint64_t(1) << distBits) - 1;
+    InflateError huffmanBlock(const uint32_t* litlen, const uint32_t* dist) {
+        blockDone_ = false;
         for (;;) {
             if (read_ && size_t(inEnd_ - in_) < kInputMargin) pull();
-            if (size_t(inEnd_ - in_) >= kInputMargin && size_t(outEnd_ - out_) >= kOutputMargin) {
-                bool done = false;
-                InflateError error = fastLoop(litlen, litlenMask, dist, distMask, &done);
-                if (error != InflateError::None || done) return error;
-                continue;
-            }
-            bool done = false;
-            InflateError error = slowStep(litlen, litlenMask, dist, distMask, &done);
-            if (error != InflateError::None || done) return error;
+            bool fast =
+                size_t(inEnd_ - in_) >= kInputMargin && size_t(outEnd_ - out_) >= kOutputMargin;
+            InflateError error = fast ? fastLoop(litlen, dist) : slowStep(litlen, dist);
+            if (error != InflateError::None || blockDone_) return error;
         }
     }
 
-    // Decodes while the input and output are far from their ends. Sets *done at the end of
-    // the block.
-    InflateError fastLoop(const uint32_t* litlen, uint64_t litlenMask, const uint32_t* dist,
-                          uint64_t distMask, bool* done) {
+    // Decodes while the input and output are far from their ends; sets blockDone_ at the end
+    // of the block.
+    InflateError fastLoop(const uint32_t* litlen, const uint32_t* dist) {
         const uint8_t* in = in_;
         const uint8_t* const inLimit = inEnd_ - kInputMargin;
         uint8_t* out = out_;
@@ -475,16 +466,16 @@ private:
 
         while (in <= inLimit && out <= outLimit) {
             HM_REFILL();
-            uint32_t entry = litlen[bits & litlenMask];
+            uint32_t entry = litlen[bits & kLitlenMask];
             if (int32_t(entry) < 0) {
                 // Up to three literals per refill: each takes at most 15 of the 56 bits.
                 HM_CONSUME(entry & 0xFF);
                 *out++ = uint8_t(entry >> 16);
-                entry = litlen[bits & litlenMask];
+                entry = litlen[bits & kLitlenMask];
                 if (int32_t(entry) < 0) {
                     HM_CONSUME(entry & 0xFF);
                     *out++ = uint8_t(entry >> 16);
-                    entry = litlen[bits & litlenMask];
+                    entry = litlen[bits & kLitlenMask];
                     if (int32_t(entry) < 0) {
                         HM_CONSUME(entry & 0xFF);
                         *out++ = uint8_t(entry >> 16);
@@ -506,7 +497,7 @@ private:
                 if (entry & kExceptional) {
                     if (entry & kEndOfBlock) {
                         HM_CONSUME(entry & 0xFF);
-                        *done = true;
+                        blockDone_ = true;
                     } else {
                         error = (entry & kBadSymbol) ? InflateError::InvalidLiteralLength
                                                      : InflateError::InvalidCode;
@@ -519,7 +510,7 @@ private:
             unsigned length =
                 (entry >> 16) + unsigned(lowBits(saved, entry & 0xFF) >> ((entry >> 8) & 0xF));
 
-            entry = dist[bits & distMask];
+            entry = dist[bits & kDistMask];
             if (entry & kExceptional) {
                 if (entry & kSubtable) {
                     HM_CONSUME(entry & 0xFF);
@@ -561,10 +552,9 @@ private:
     }
 
     // Decodes one symbol with every bound checked.
-    InflateError slowStep(const uint32_t* litlen, uint64_t litlenMask, const uint32_t* dist,
-                          uint64_t distMask, bool* done) {
+    InflateError slowStep(const uint32_t* litlen, const uint32_t* dist) {
         if (!refill()) return InflateError::InputExhausted;
-        uint32_t entry = litlen[bitBuffer_ & litlenMask];
+        uint32_t entry = litlen[bitBuffer_ & kLitlenMask];
         if (entry & kSubtable) {
             take(entry & 0xFF);
             entry = litlen[(entry >> 16) + lowBits(bitBuffer_, (entry >> 8) & 0xF)];
@@ -578,7 +568,7 @@ private:
         if (entry & kExceptional) {
             if (entry & kEndOfBlock) {
                 take(entry & 0xFF);
-                *done = true;
+                blockDone_ = true;
                 return InflateError::None;
             }
             return (entry & kBadSymbol) ? InflateError::InvalidLiteralLength
@@ -589,7 +579,7 @@ private:
         unsigned length =
             (entry >> 16) + unsigned(lowBits(saved, entry & 0xFF) >> ((entry >> 8) & 0xF));
 
-        entry = dist[bitBuffer_ & distMask];
+        entry = dist[bitBuffer_ & kDistMask];
         if (entry & kSubtable) {
             take(entry & 0xFF);
             entry = dist[(entry >> 16) + lowBits(bitBuffer_, (entry >> 8) & 0xF)];
@@ -621,7 +611,7 @@ private:
     uint8_t* const outBegin_;
     uint8_t* out_;
     uint8_t* const outEnd_;
-    unsigned litlenBits_ = 0, distBits_ = 0;
+    bool blockDone_ = false;
     uint32_t litlen_[kLitlenCapacity];
     uint32_t dist_[kDistCapacity];
     uint32_t precode_[kPrecodeCapacity];
