@@ -84,6 +84,13 @@ ZipArchive ZipArchive::overFile(int fd) {
     return archive;
 }
 
+ZipArchive ZipArchive::forMembers(int fd, uint64_t directoryOffset) {
+    ZipArchive archive = overFile(fd);
+    archive.directoryOffset_ = std::min(directoryOffset, archive.size_);
+    archive.open_ = true;
+    return archive;
+}
+
 ZipArchive ZipArchive::overMemory(const uint8_t* data, size_t size) {
     ZipArchive archive;
     archive.memory_ = data;

@@ -47,10 +47,14 @@ public:
     static ZipArchive overFile(int fd);
     // Over bytes in memory, which must outlive the archive.
     static ZipArchive overMemory(const uint8_t* data, size_t size);
+    // An archive opened earlier, for reading its members only: members lie before the
+    // directory, which starts at directoryOffset.
+    static ZipArchive forMembers(int fd, uint64_t directoryOffset);
 
     // Finds the end record (after an archive comment too) and checks where the directory lies.
     ZipError open();
     uint32_t entryCount() const { return entryCount_; }
+    uint64_t directoryOffset() const { return directoryOffset_; }
 
     // Calls visit for every record of the central directory in order, each checked before it
     // is handed over; the name is not NUL-terminated and lives only during the call. Ends at

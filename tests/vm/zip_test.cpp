@@ -1,4 +1,5 @@
 #include "tests/vm/deflate_corpus.h"
+#include "tests/vm/shell_command.h"
 #include "vm/zip.h"
 
 #include <fcntl.h>
@@ -302,15 +303,6 @@ TEST(ZipArchiveFile, FileShortenedAfterOpeningFailsTheRead) {
     close(fd);
 }
 
-std::string shell(const std::string& command) {
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[65536];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0) << command;
-    return out;
-}
-
 // An archive as Info-ZIP writes it when streaming: stored and deflated members with data
 // descriptors, and a comment.
 TEST(ZipArchiveFile, InfoZipArchiveMatchesUnzip) {
@@ -322,9 +314,10 @@ TEST(ZipArchiveFile, InfoZipArchiveMatchesUnzip) {
         std::ofstream(dir.path / "res" / ("s" + std::to_string(i) + ".bin"), std::ios::binary)
             .write(reinterpret_cast<const char*>(samples[i].second.data()),
                    samples[i].second.size());
-    shell("cd " + dir.path.string() +
-          " && echo 'archive comment' | zip -q -z -n .txt - notes.txt res res/* | cat > t.jar");
-    std::string listing = shell("zipinfo -v " + (dir.path / "t.jar").string());
+    shellOutput(
+        "cd " + dir.path.string() +
+        " && echo 'archive comment' | zip -q -z -n .txt - notes.txt res res/* | cat > t.jar");
+    std::string listing = shellOutput("zipinfo -v " + (dir.path / "t.jar").string());
     ASSERT_NE(listing.find("extended local header:                          yes"),
               std::string::npos);
     ASSERT_NE(listing.find("none (stored)"), std::string::npos);
@@ -337,7 +330,7 @@ TEST(ZipArchiveFile, InfoZipArchiveMatchesUnzip) {
         Bytes out(m.uncompressedSize);
         EXPECT_EQ(zip.read(m, name, out.data(), out.size()), ZipError::None) << name;
         std::string expected =
-            shell("unzip -p " + (dir.path / "t.jar").string() + " " + std::string(name));
+            shellOutput("unzip -p " + (dir.path / "t.jar").string() + " " + std::string(name));
         EXPECT_EQ(std::string(out.begin(), out.end()), expected) << name;
         ++members;
         return true;
