@@ -5,6 +5,7 @@
 
 #include "graphics/bmp.h"
 #include "graphics/gif.h"
+#include "graphics/image_sis.h"
 #include "graphics/pixops.h"
 #include "graphics/png.h"
 #include "handset/lcd.h"
@@ -269,9 +270,10 @@ void ImageSink::fill(std::uint32_t rgb) {
 
 namespace {
 
-// The handset formats (SIS/SAF) join the end of both orders.
-constexpr ImageDecoder kFirstFrameOrder[] = {img_png_decode, img_gif_decode, img_bmp_decode};
-constexpr ImageDecoder kNextFrameOrder[] = {img_gif_decode, img_bmp_decode};
+constexpr ImageDecoder kFirstFrameOrder[] = {img_png_decode, img_gif_decode, img_bmp_decode,
+                                             img_sis_decode};
+// PNG has no further frames.
+constexpr ImageDecoder kNextFrameOrder[] = {img_gif_decode, img_bmp_decode, img_sis_decode};
 
 } // namespace
 

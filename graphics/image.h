@@ -99,9 +99,9 @@ constexpr int kScreenBitsPerPixel = 16;
 
 using ImageDecoder = int (*)(ImageStream* stream, ImageSink* sink);
 
-// The chain for a first frame: PNG, GIF, BMP (then the handset formats), the stream
-// rewound before every try. Returns the first result other than -2.
+// The chain for a first frame: PNG, GIF, BMP, SIS/SAF, the stream rewound before every
+// try. Returns the first result other than -2.
 int img_decode(ImageStream* stream, ImageSink* sink);
-// The chain for a further frame of an animation: GIF and BMP (then the handset formats),
-// each tried from the saved stream offset of the previous frame.
+// The chain for a further frame of an animation: GIF, BMP, SIS/SAF, each tried from the
+// saved stream offset of the previous frame.
 int img_decode_next(ImageStream* stream, ImageSink* sink, std::int32_t frameOffset);

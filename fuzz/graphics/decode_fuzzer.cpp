@@ -5,6 +5,7 @@
 
 #include "graphics/bmp.h"
 #include "graphics/gif.h"
+#include "graphics/image_sis.h"
 #include "graphics/png.h"
 #include "tests/graphics/support/host_image_memory.h"
 

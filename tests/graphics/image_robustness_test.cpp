@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "tests/codec/fixtures.h"
 #include "tests/graphics/support/image_test_util.h"
 
 namespace {
@@ -60,6 +61,10 @@ std::vector<Sample> samples() {
     for (const char* f :
          {"basn2c08.png", "basi3p04.png", "tbbn3p08.png", "basn0g16.png", "basi6a16.png"}) {
         s.push_back({f, read_file(testdata_path(std::string("pngsuite/") + f))});
+    }
+    for (const char* f :
+         {"saf_objects.saf", "saf_placement.saf", "saf_2bit.saf", "sis_layered.sis"}) {
+        s.push_back({f, codec_test::readFile(codec_test::fixturePath(f))});
     }
     s.push_back({"animated BMP", bmp_animation()});
     s.push_back({"animated GIF", giflib_animation()});
