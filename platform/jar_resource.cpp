@@ -1,48 +1,156 @@
 #include "platform/jar_resource.h"
 
-#include <cstdint>
+#include <array>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "handset/fs.h"
+#include "vm/core.h"
+#include "vm/heap.h"
 #include "vm/osdep.h"
 #include "vm/zip.h"
 
 namespace {
 
-// Finds a member of size above 0 by its exact name.
-bool findResource(const ZipArchive& zip, std::string_view name, ZipMember* member) {
-    bool found = false;
-    ZipError error = zip.forEachEntry([&](std::string_view entry, const ZipMember& m) {
-        if (m.uncompressedSize == 0 || entry != name) return true;
-        *member = m;
-        found = true;
-        return false;
-    });
-    return error == ZipError::None && found;
+constexpr int kPrograms = 4;
+constexpr int32_t kHandleSlotBits = 20;
+constexpr int32_t kMaxHandlesPerProgram = 1 << 12;
+
+// An archive opened through the file layer, closed when it goes.
+class OpenArchive {
+public:
+    explicit OpenArchive(const char* path) : fd_(path ? MH_fsOpen(path, MH_FS_READ) : -1) {
+        if (fd_ < 0) {
+            osDepPrintf("[JarFile_getResource] open fail %s\n", path ? path : "(null)");
+            return;
+        }
+        zip_ = ZipArchive::overFile(fd_);
+        opened_ = zip_.open() == ZipError::None;
+    }
+    ~OpenArchive() {
+        if (fd_ >= 0) MH_fsClose(fd_);
+    }
+    OpenArchive(const OpenArchive&) = delete;
+    OpenArchive& operator=(const OpenArchive&) = delete;
+
+    bool fileOpen() const { return fd_ >= 0; }
+
+    // Finds a member of size above 0 by its exact name.
+    bool find(std::string_view name, ZipMember* member) const {
+        if (!opened_) return false;
+        bool found = false;
+        ZipError error = zip_.forEachEntry([&](std::string_view entry, const ZipMember& m) {
+            if (m.uncompressedSize == 0 || entry != name) return true;
+            *member = m;
+            found = true;
+            return false;
+        });
+        return error == ZipError::None && found;
+    }
+
+    bool read(const ZipMember& member, std::string_view name, uint8_t* out) const {
+        return zip_.read(member, name, out, member.uncompressedSize) == ZipError::None;
+    }
+
+private:
+    int32_t fd_;
+    ZipArchive zip_ = ZipArchive::overMemory(nullptr, 0);
+    bool opened_ = false;
+};
+
+struct ResourceHandle {
+    std::string archivePath;
+    std::string name;
+};
+std::array<std::vector<ResourceHandle>, kPrograms> resourceHandles;
+
+bool validProgram(int programIndex) {
+    return programIndex >= 0 && programIndex < kPrograms;
 }
 
 } // namespace
 
 uint8_t* jarGetResourceToBuffer(const char* archivePath, const char* name, int32_t* size) {
-    if (!archivePath || !name) return nullptr;
-    int32_t fd = MH_fsOpen(archivePath, MH_FS_READ);
-    if (fd < 0) {
-        osDepPrintf("[JarFile_getResource] open fail %s\n", archivePath);
+    if (!name) return nullptr;
+    OpenArchive archive(archivePath);
+    ZipMember member;
+    if (!archive.find(name, &member) || member.uncompressedSize > INT32_MAX) return nullptr;
+    auto* block = static_cast<uint8_t*>(std::malloc(member.uncompressedSize));
+    if (!block) return nullptr;
+    if (!archive.read(member, name, block)) {
+        std::free(block);
         return nullptr;
     }
-    ZipArchive zip = ZipArchive::overFile(fd);
-    ZipMember member;
-    uint8_t* block = nullptr;
-    if (zip.open() == ZipError::None && findResource(zip, name, &member) &&
-        member.uncompressedSize <= INT32_MAX) {
-        block = static_cast<uint8_t*>(std::malloc(member.uncompressedSize));
-        if (block && zip.read(member, name, block, member.uncompressedSize) != ZipError::None) {
-            std::free(block);
-            block = nullptr;
-        }
-        if (block) *size = int32_t(member.uncompressedSize);
-    }
-    MH_fsClose(fd);
+    *size = int32_t(member.uncompressedSize);
     return block;
+}
+
+int32_t jarGetResourceArray(const char* archivePath, const char* name, int programIndex, Ref* array,
+                            int32_t* size) {
+    OpenArchive archive(archivePath);
+    if (!archive.fileOpen()) return 0;
+    ZipMember member;
+    if (!name || !archive.find(name, &member)) return -1;
+    if (member.uncompressedSize > INT32_MAX) return -2;
+    Ref bytes = rvk_allocSysBytes(member.uncompressedSize, programIndex);
+    if (!bytes) return -2;
+    // Reading allocates nothing, so the elements stay put.
+    if (!archive.read(member, name, arrayElements<uint8_t>(bytes))) {
+        rvk_releaseSysObject(bytes);
+        return -1;
+    }
+    *array = bytes;
+    *size = int32_t(member.uncompressedSize);
+    return 1;
+}
+
+int32_t jarOpenResource(int programIndex, const char* archivePath, const char* name,
+                        int32_t* size) {
+    if (!validProgram(programIndex) || !archivePath || !name) return -12;
+    OpenArchive archive(archivePath);
+    ZipMember member;
+    if (!archive.find(name, &member) || member.uncompressedSize > INT32_MAX) return -12;
+    std::vector<ResourceHandle>& table = resourceHandles[size_t(programIndex)];
+    size_t slot = 0;
+    while (slot < table.size() &&
+           (table[slot].archivePath != archivePath || table[slot].name != name))
+        ++slot;
+    if (slot == table.size()) {
+        if (table.size() >= size_t(kMaxHandlesPerProgram)) return -12;
+        table.push_back({archivePath, name});
+    }
+    *size = int32_t(member.uncompressedSize);
+    return (int32_t(programIndex + 1) << kHandleSlotBits) | int32_t(slot + 1);
+}
+
+int32_t jarReadResource(int programIndex, int32_t handle, Ref array, int32_t capacity) {
+    if (!validProgram(programIndex) || handle <= 0 ||
+        (handle >> kHandleSlotBits) != programIndex + 1)
+        return -1;
+    const std::vector<ResourceHandle>& table = resourceHandles[size_t(programIndex)];
+    size_t slot = size_t(handle & ((1 << kHandleSlotBits) - 1)) - 1;
+    if (slot >= table.size()) return -1;
+    const ResourceHandle& resource = table[slot];
+    OpenArchive archive(resource.archivePath.c_str());
+    ZipMember member;
+    if (!archive.find(resource.name, &member)) return -1;
+    if (capacity < 0 || uint32_t(capacity) < member.uncompressedSize) return -18;
+    // The array comes from a Clet: a byte array that lies in the arena and holds capacity.
+    if (!arenaRefValid(array, kArrayHeaderBytes)) return -1;
+    uint32_t header = headerOf(array);
+    if (headerKind(header) != KIND_PRIMITIVE_ARRAY ||
+        headerClassIndex(header) != primitiveArrayClasses[8]->index ||
+        arrayLength(array) < uint32_t(capacity) ||
+        !arenaRefValid(array, kArrayHeaderBytes + arrayLength(array)))
+        return -1;
+    return archive.read(member, resource.name, arrayElements<uint8_t>(array)) ? 0 : -1;
+}
+
+void jarResourceFreeProgram(int programIndex) {
+    if (validProgram(programIndex)) {
+        resourceHandles[size_t(programIndex)].clear();
+        resourceHandles[size_t(programIndex)].shrink_to_fit();
+    }
 }

@@ -1,11 +1,30 @@
 // JAR resources: members of a program's archive read by name, for the program manager's
-// "client.dll", the applet API and the resource natives. Entries of size 0 (directories,
-// empty files) are never found.
+// "client.dll" and the applet API. Entries of size 0 (directories, empty files) are never
+// found. Archives are named by paths of the handset file layer; one that cannot be opened is
+// reported on the console.
 #pragma once
 
 #include <cstdint>
 
-// The member name of the archive at archivePath (a path of the handset file layer) in a new
-// block of the host heap, which the caller frees with std::free; its size in *size. Null on
-// any failure; an archive that cannot be opened is reported on the console.
+#include "vm/object.h"
+
+// The member in a new block of the host heap, which the caller frees with std::free; its
+// size in *size. Null on any failure.
 uint8_t* jarGetResourceToBuffer(const char* archivePath, const char* name, int32_t* size);
+
+// The member in a new system byte array of program programIndex (kept by the collector until
+// released): 1 with the array and its size, 0 when the archive cannot be opened, -1 when the
+// member is missing or cannot be read, -2 when memory runs out.
+int32_t jarGetResourceArray(const char* archivePath, const char* name, int programIndex, Ref* array,
+                            int32_t* size);
+
+// Resource handles of the applet API. Each program has its own table, which
+// jarResourceFreeProgram empties when the program ends; a handle is checked against the
+// calling program's table on every use.
+// A handle (above 0) for the member and its size, or -12 when the archive cannot be opened
+// or holds no such member. Asking again for the same member gives the same handle.
+int32_t jarOpenResource(int programIndex, const char* archivePath, const char* name, int32_t* size);
+// Reads the member of the handle into the byte array, whose first capacity bytes it may use:
+// 0, -18 when capacity is smaller than the member, -1 on any other failure.
+int32_t jarReadResource(int programIndex, int32_t handle, Ref array, int32_t capacity);
+void jarResourceFreeProgram(int programIndex);
