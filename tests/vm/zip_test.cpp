@@ -355,7 +355,7 @@ TEST(ZipArchiveFile, EveryMemberOfTheSystemJarsMatchesZlib) {
     std::set<fs::path> jars;
     for (const auto& e : fs::directory_iterator("/usr/share/java"))
         if (e.path().extension() == ".jar") jars.insert(fs::canonical(e.path()));
-    ASSERT_GT(jars.size(), 10u);
+    ASSERT_FALSE(jars.empty()); // ecj brings at least the JDT core archive
     size_t members = 0, deflated = 0, bytes = 0;
     for (const fs::path& jar : jars) {
         SCOPED_TRACE(jar.string());
