@@ -96,11 +96,9 @@ bool isHeapHandle(Ref r) {
     return r >= vmHeap.start && r < vmHeap.end;
 }
 
-Ref rvk_objCalloc(uint64_t bytes) {
-    if (bytes == 0) {
-        vmLog("rvk_objCalloc : argu size 0\n");
-        return 0;
-    }
+namespace {
+// Slow path: collect for a handle or for space, at most once each.
+Ref objCallocSlow(uint64_t n) {
     Ref h = takeHandle();
     if (!h) {
         rvk_gc();
@@ -109,7 +107,6 @@ Ref rvk_objCalloc(uint64_t bytes) {
             return 0;
         }
     }
-    uint64_t n = roundUp4(bytes);
     auto fits = [n] {
         return uint64_t(vmHeap.oSpaceTop) + n + vmHeap.reserve <= uint64_t(vmHeap.pSpaceTop);
     };
@@ -122,12 +119,39 @@ Ref rvk_objCalloc(uint64_t bytes) {
     }
     uint32_t body = vmHeap.oSpaceTop;
     vmHeap.oSpaceTop += uint32_t(n);
-    std::memset(arenaAt(body), 0, size_t(n));
     handleOf(h)->body = body;
     handleOf(h)->link = 0;
     linkLast(h);
     heapBarDraw();
     return h;
+}
+} // namespace
+
+// The gap between the tops is kept zeroed (the collector and scratchRelease clear what they
+// leave there), so a new body needs no clearing.
+Ref rvk_objCalloc(uint64_t bytes) {
+    if (bytes == 0) {
+        vmLog("rvk_objCalloc : argu size 0\n");
+        return 0;
+    }
+    uint64_t n = roundUp4(bytes);
+    Ref h = vmHeap.freeList;
+    if (h && uint64_t(vmHeap.oSpaceTop) + n + vmHeap.reserve <= uint64_t(vmHeap.pSpaceTop)) {
+        ObjectHandle* handle = handleOf(h);
+        Ref next = handle->link;
+        vmHeap.freeList = next;
+        // The free list is a chain through the handle table: fetch the next link early.
+        __builtin_prefetch(arenaAt(next));
+        vmHeap.freeCount--;
+        uint32_t body = vmHeap.oSpaceTop;
+        vmHeap.oSpaceTop = body + uint32_t(n);
+        handle->body = body;
+        handle->link = 0;
+        linkLast(h);
+        heapBarDraw();
+        return h;
+    }
+    return objCallocSlow(n);
 }
 
 Ref rvk_newObject(ClassSlot* cls) {
@@ -230,6 +254,9 @@ void* memCheckCalloc(uint32_t bytes) {
 }
 
 void scratchRelease(uint32_t mark) {
+    if (mark > vmHeap.pSpaceTop) {
+        std::memset(arenaAt(vmHeap.pSpaceTop), 0, mark - vmHeap.pSpaceTop);
+    }
     vmHeap.pSpaceTop = mark;
     heapBarDraw();
 }

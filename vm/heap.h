@@ -63,7 +63,8 @@ inline bool isHandleTableEntry(Ref r) {
     return r >= vmHeap.firstHandle && r < vmHeap.handleLimit && ((r - vmHeap.firstHandle) & 7) == 0;
 }
 
-// Scratch blocks, strictly last in, first out: save vmHeap.pSpaceTop, take blocks, restore.
+// Scratch blocks, strictly last in, first out: save scratchMark(), take blocks, then
+// scratchRelease(mark), which also clears the released bytes (the free gap stays zeroed).
 void* memCheckAlloc(uint32_t bytes);
 void* memCheckCalloc(uint32_t bytes);
 inline uint32_t scratchMark() {

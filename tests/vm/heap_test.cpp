@@ -1,0 +1,363 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "tests/vm/classes_test_util.h"
+#include "vm/fatal.h"
+#include "vm/frames.h"
+#include "vm/gc.h"
+#include "vm/hashset.h"
+#include "vm/resolve.h"
+#include "vm/strings.h"
+#include "vm/thread.h"
+
+namespace {
+
+struct HeapFigures {
+    uint32_t freeHandles, oSpace, pSpace;
+    bool operator==(const HeapFigures&) const = default;
+};
+HeapFigures figures() {
+    return {vmHeap.freeCount, vmHeap.oSpaceTop - vmHeap.start, vmHeap.end - vmHeap.pSpaceTop};
+}
+
+class HeapTest : public ::testing::Test {
+protected:
+    void SetUp() override { boot(512 * 1024); }
+    void TearDown() override {
+        vmCStackTop = 0;
+        threadRingReset();
+        vmCurrentThread = nullptr;
+    }
+    void boot(uint32_t bytes) {
+        vmCStackTop = 0;
+        threadRingReset();
+        bootClasses(bytes);
+    }
+    ClassSlot* objectArray() { return mustLoad("[Ljava/lang/Object;"); }
+};
+
+TEST_F(HeapTest, LayoutOfTheDefaultHeap) {
+    EXPECT_EQ(vmHeap.usable, 0x7FFFCu);
+    EXPECT_EQ(vmHeap.reserve, 2008u);
+    EXPECT_EQ(vmHeap.handleCount, 8737u);
+    EXPECT_EQ(vmHeap.firstHandle % 8, 0u);
+    // The reserve formula in 64 bits agrees below 2.6 MB and does not overflow above it.
+    EXPECT_EQ(heapReserveFor(0x7FFFC), 2008u);
+    EXPECT_EQ(heapReserveFor(16384u * 1024 - 4),
+              ((16384u * 1024 - 4) * 784ull / 204800 - 1) / 4 * 4 + 4);
+    EXPECT_GT(heapReserveFor(16384u * 1024 - 4), 60000u);
+}
+
+TEST_F(HeapTest, AllocatorEdgeCases) {
+    HeapFigures start = figures();
+    EXPECT_EQ(rvk_objCalloc(0), 0u);
+    EXPECT_EQ(memCheckAlloc(0), nullptr);
+    EXPECT_EQ(figures(), start);
+    ClassSlot* ints = primitiveArrayClasses[10];
+    EXPECT_EQ(rvk_newArray(ints, -1), 0u);
+    EXPECT_EQ(rvk_newArray(ints, 0x10000001), 0u);
+    EXPECT_EQ(rvk_newArray(primitiveArrayClasses[11], 0x10000000), 0u)
+        << "2 GB of longs cannot fit";
+    EXPECT_EQ(figures().freeHandles, start.freeHandles);
+    Ref empty = rvk_newArray(ints, 0);
+    ASSERT_NE(empty, 0u);
+    Ref next = rvk_newArray(ints, 0);
+    EXPECT_EQ(handleOf(next)->body - handleOf(empty)->body, 8u);
+    // Nested scratch blocks go at once.
+    uint32_t mark = scratchMark();
+    ASSERT_NE(memCheckAlloc(100), nullptr);
+    ASSERT_NE(memCheckCalloc(1000), nullptr);
+    scratchRelease(mark);
+    EXPECT_EQ(vmHeap.pSpaceTop, mark);
+}
+
+TEST_F(HeapTest, ChurnOfAHundredHeapsAtSmallestAndLargestSizes) {
+    for (uint32_t kb : {90u, 16384u}) {
+        boot(kb * 1024);
+        rvk_gc();
+        HeapFigures start = figures();
+        uint64_t allocated = 0;
+        uint64_t goal = uint64_t(kb) * 1024 * 100;
+        uint32_t size = 1;
+        while (allocated < goal) {
+            Ref r = rvk_newArray(primitiveArrayClasses[8], int32_t(size));
+            ASSERT_NE(r, 0u) << kb << " KB heap, after " << allocated;
+            allocated += size + 8;
+            size = size * 7 % 4093 + 1;
+        }
+        rvk_gc();
+        EXPECT_EQ(figures(), start) << kb << " KB heap";
+    }
+}
+
+__attribute__((noinline)) Ref allocateAndCollect() {
+    volatile Ref kept = rvk_newString("kept", 4);
+    for (int i = 0; i < 1000; i++) {
+        rvk_newArray(primitiveArrayClasses[10], 10); // garbage in front of nothing, behind kept
+    }
+    rvk_gc();
+    return kept;
+}
+
+TEST_F(HeapTest, NativeLocalsSystemArraysAndPreallocatedExceptionsSurvive) {
+    rvk_newArray(primitiveArrayClasses[10], 100); // garbage that makes the survivors move
+    Ref sys = rvk_allocSysBytes(64, 2);
+    ASSERT_NE(sys, 0u);
+    arrayElements<uint8_t>(sys)[63] = 0x5A;
+    vmCStackTop = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    Ref kept = allocateAndCollect();
+    char text[8];
+    EXPECT_STREQ(rvk_stringToCString(kept, text, sizeof text), "kept");
+    for (int round = 0; round < 3; round++) {
+        rvk_gc();
+    }
+    EXPECT_EQ(arrayElements<uint8_t>(sys)[63], 0x5A);
+    EXPECT_STREQ(rvk_getClass(preallocatedExceptions[PRE_NULL_POINTER])->info->name,
+                 "java/lang/NullPointerException");
+    EXPECT_STREQ(rvk_getClass(preallocatedExceptions[PRE_PROGRAM_EXIT])->info->name,
+                 "org/kwis/msf/core/ProgramExitException");
+    // Unrooting another program leaves it; unrooting its own program frees it.
+    unrootProgramArrays(1);
+    unrootProgramArrays(0);
+    rvk_gc();
+    EXPECT_NE(handleOf(sys)->body, 0u);
+    unrootProgramArrays(2);
+    vmCStackTop = 0;
+    uint32_t before = vmHeap.freeCount;
+    rvk_gc();
+    EXPECT_EQ(handleOf(sys)->body, 0u) << "freed once nothing holds it";
+    EXPECT_GE(vmHeap.freeCount, before + 1);
+    for (Ref e : preallocatedExceptions) {
+        EXPECT_NE(handleOf(e)->body, 0u) << "program 0's unrooting must not free them";
+    }
+}
+
+TEST_F(HeapTest, IntFieldHoldingAHandleKeepsItsObject) {
+    ClassSlot* sub = mustLoad("fixture/Sub");
+    ClassSlot* holder = mustLoad("[Ljava/lang/Object;");
+    FieldRecord* statics = rvk_findField(vmClassShared, "[Lorg/kwis/msf/core/Shared;+shBuf");
+    ASSERT_NE(statics, nullptr);
+    Ref array = rvk_newArray(holder, 1);
+    statics->address[0] = array;
+    Ref obj = rvk_newObject(sub);
+    Ref target = rvk_newArray(primitiveArrayClasses[10], 4);
+    arrayElements<int32_t>(target)[3] = 42;
+    arrayElements<Ref>(array)[0] = obj;
+    bodyOf(obj)[1 + rvk_findField(sub, "I+z")->offset / 4] =
+        target; // an int that looks like a handle
+    rvk_gc();
+    EXPECT_EQ(arrayElements<int32_t>(target)[3], 42);
+    EXPECT_NE(handleOf(target)->body, 0u);
+    statics->address[0] = 0;
+    rvk_gc();
+    EXPECT_EQ(handleOf(target)->body, 0u);
+}
+
+TEST_F(HeapTest, NothingDeadMovesNothing) {
+    vmCStackTop = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    FieldRecord* root = rvk_findField(vmClassShared, "[Lorg/kwis/msf/core/Shared;+shBuf");
+    Ref array = rvk_newArray(objectArray(), 50);
+    root->address[0] = array;
+    std::vector<uint32_t> bodies;
+    for (int i = 0; i < 50; i++) {
+        arrayElements<Ref>(array)[i] = rvk_newArray(primitiveArrayClasses[8], i + 1);
+    }
+    rvk_gc(); // drop the boot's garbage first
+    for (int i = 0; i < 50; i++) {
+        bodies.push_back(handleOf(arrayElements<Ref>(array)[i])->body);
+    }
+    rvk_gc();
+    for (int i = 0; i < 50; i++) {
+        EXPECT_EQ(handleOf(arrayElements<Ref>(array)[i])->body, bodies[size_t(i)]);
+    }
+    root->address[0] = 0;
+}
+
+TEST_F(HeapTest, TenThousandObjectsStraightFromRootsAndDeepChainsNeedNoFatal) {
+    boot(2048 * 1024);
+    ClassSlot* objects = objectArray();
+    FieldRecord* root = rvk_findField(vmClassShared, "[Lorg/kwis/msf/core/Shared;+shBuf");
+    Ref array = rvk_newArray(objects, 10000);
+    root->address[0] = array;
+    for (int i = 0; i < 10000; i++) {
+        Ref e = rvk_newArray(primitiveArrayClasses[10], 1);
+        ASSERT_NE(e, 0u);
+        arrayElements<int32_t>(e)[0] = i;
+        arrayElements<Ref>(array)[i] = e;
+    }
+    // A chain far deeper than the mark stack: each element of a one-element array.
+    Ref head = 0;
+    for (int i = 0; i < 5000; i++) {
+        Ref link = rvk_newArray(objects, 1);
+        ASSERT_NE(link, 0u);
+        arrayElements<Ref>(link)[0] = head;
+        head = link;
+    }
+    arrayElements<Ref>(array)[0] = head;
+    rvk_gc();
+    int depth = 0;
+    for (Ref r = arrayElements<Ref>(array)[0]; r; r = arrayElements<Ref>(r)[0]) {
+        depth++;
+    }
+    EXPECT_EQ(depth, 5000);
+    for (int i = 1; i < 10000; i++) {
+        ASSERT_EQ(arrayElements<int32_t>(arrayElements<Ref>(array)[i])[0], i);
+    }
+    root->address[0] = 0;
+}
+
+// A thread with frames in three chunks and a spare fourth one, built by hand the way the
+// interpreter lays them out. Every frame's first local holds its depth.
+struct HandBuiltThread {
+    ThreadRecord record{};
+    std::vector<Ref> chunks;
+    uint8_t sentinel[8] = {};
+    MethodRecord method{};
+
+    JavaFrame* push(Ref chunk, uint8_t* top, JavaFrame* previous, Slot* callerSp, int depth) {
+        // Locals (one word) directly above the frame, the frame below.
+        auto* locals = reinterpret_cast<Slot*>(top) - 1;
+        *locals = uint32_t(depth);
+        auto* frame =
+            reinterpret_cast<JavaFrame*>(reinterpret_cast<uint8_t*>(locals) - sizeof(JavaFrame));
+        frame->callerSp = callerSp;
+        frame->returnPc = previous ? nullptr : threadExitPc();
+        frame->method = &method;
+        frame->previous = previous ? previous : reinterpret_cast<JavaFrame*>(sentinel);
+        frame->chunk = chunk;
+        frame->monitor = 0;
+        frame->trailer = chunkTrailer(chunk);
+        return frame;
+    }
+
+    void build(int framesPerChunk) {
+        method.maxLocals = 4;
+        Ref previousChunk = 0;
+        JavaFrame* frame = nullptr;
+        for (int c = 0; c < 4; c++) {
+            rvk_newArray(primitiveArrayClasses[10], 50); // garbage between the chunks
+            Ref chunk = newStackChunk(framesPerChunk * 64, previousChunk);
+            ASSERT_NE(chunk, 0u);
+            if (previousChunk) {
+                chunkTrailer(previousChunk)->next = chunkTrailer(chunk);
+            } else {
+                record.firstChunk = chunk;
+            }
+            chunks.push_back(chunk);
+            previousChunk = chunk;
+            if (c == 3) {
+                break; // the spare chunk
+            }
+            uint8_t* top = reinterpret_cast<uint8_t*>(chunkTrailer(chunk));
+            for (int f = 0; f < framesPerChunk; f++) {
+                Slot* callerSp = frame ? reinterpret_cast<Slot*>(frame) - 1 : nullptr;
+                frame = push(chunk, top, frame, callerSp, c * framesPerChunk + f);
+                if (f == 0) {
+                    chunkTrailer(chunk)->firstFrameDistance =
+                        uint32_t(reinterpret_cast<uint8_t*>(chunkTrailer(chunk)) -
+                                 reinterpret_cast<uint8_t*>(frame));
+                }
+                top = reinterpret_cast<uint8_t*>(frame) - 8; // an operand stack of two words
+            }
+        }
+        record.savedFrame = frame;
+        record.savedSp = reinterpret_cast<Slot*>(frame) - 2;
+        record.savedSp[0] = 0;
+        record.savedSp[1] = 0;
+        record.savedLocals =
+            reinterpret_cast<Slot*>(reinterpret_cast<uint8_t*>(frame) + sizeof(JavaFrame));
+        threadRingAdd(&record);
+    }
+
+    // Walks back from the current frame as returns would, checking every link.
+    int unwind(int expectedDepth) {
+        int frames = 0;
+        JavaFrame* f = record.savedFrame;
+        EXPECT_EQ(record.savedLocals,
+                  reinterpret_cast<Slot*>(reinterpret_cast<uint8_t*>(f) + sizeof(JavaFrame)));
+        while (f != reinterpret_cast<JavaFrame*>(sentinel)) {
+            auto* locals =
+                reinterpret_cast<Slot*>(reinterpret_cast<uint8_t*>(f) + sizeof(JavaFrame));
+            EXPECT_EQ(int(*locals), expectedDepth - frames);
+            EXPECT_EQ(f->trailer, chunkTrailer(f->chunk));
+            uint8_t* data = chunkData(f->chunk);
+            EXPECT_TRUE(reinterpret_cast<uint8_t*>(f) >= data &&
+                        reinterpret_cast<uint8_t*>(f) < reinterpret_cast<uint8_t*>(f->trailer));
+            if (f->previous != reinterpret_cast<JavaFrame*>(sentinel)) {
+                EXPECT_EQ(f->callerSp, reinterpret_cast<Slot*>(f->previous) - 1);
+            }
+            f = f->previous;
+            frames++;
+        }
+        return frames;
+    }
+};
+
+TEST_F(HeapTest, StackChunksMoveWithTheirFramesAndLinks) {
+    HandBuiltThread thread;
+    thread.build(5);
+    uint32_t bodyBefore = handleOf(thread.chunks[1])->body;
+    rvk_gc();
+    EXPECT_LT(handleOf(thread.chunks[1])->body, bodyBefore) << "the chunks must have moved";
+    EXPECT_EQ(thread.unwind(14), 15);
+    for (size_t c = 0; c < thread.chunks.size(); c++) {
+        StackChunkTrailer* t = chunkTrailer(thread.chunks[c]);
+        EXPECT_EQ(t->self, thread.chunks[c]);
+        if (c + 1 < thread.chunks.size()) {
+            EXPECT_EQ(t->next, chunkTrailer(thread.chunks[c + 1])) << c;
+        }
+    }
+    // The spare chunk is still linked and usable.
+    EXPECT_EQ(chunkTrailer(thread.chunks[3])->previous, thread.chunks[2]);
+    rvk_gc();
+    EXPECT_EQ(thread.unwind(14), 15);
+    threadRingRemove(&thread.record);
+}
+
+TEST_F(HeapTest, RunningThreadRegistersFollowItsChunk) {
+    HandBuiltThread thread;
+    thread.build(3);
+    vmCurrentThread = &thread.record;
+    vmFrame = thread.record.savedFrame;
+    vmSp = thread.record.savedSp;
+    vmLocals = thread.record.savedLocals;
+    rvk_gc();
+    EXPECT_EQ(vmFrame, thread.record.savedFrame);
+    EXPECT_EQ(vmSp, reinterpret_cast<Slot*>(vmFrame) - 2);
+    EXPECT_EQ(thread.unwind(8), 9);
+    threadRingRemove(&thread.record);
+}
+
+TEST_F(HeapTest, UnloadingCollectionKeepsWhatOthersStillReference) {
+    HashSet* program = hashSetNew(hashText, compareText, 16, classNameKey);
+    vmLoaderHooks.currentClassTable = [] { return static_cast<HashSet*>(nullptr); };
+    ClassSlot* statics = mustLoad("fixture/Statics"); // lands in the system table
+    hashSetRemove(systemClassTable, statics);
+    hashSetAdd(program, statics);
+    vmGcHooks.programTableCount = [] { return 1; };
+    static HashSet* table;
+    table = program;
+    vmGcHooks.programTable = [](int) { return table; };
+    FieldRecord* own = rvk_findField(statics, "Ljava/lang/String;+TEXT");
+    FieldRecord* shared = rvk_findField(vmClassShared, "[Lorg/kwis/msf/core/Shared;+shBuf");
+    Ref onlyOwn = rvk_newArray(primitiveArrayClasses[10], 1);
+    Ref alsoShared = rvk_newArray(primitiveArrayClasses[10], 1);
+    Ref holder = rvk_newArray(objectArray(), 1);
+    arrayElements<Ref>(holder)[0] = alsoShared;
+    shared->address[0] = holder;
+    own->address[0] = onlyOwn;
+    rvk_gc();
+    EXPECT_NE(handleOf(onlyOwn)->body, 0u) << "a program's statics are roots while it runs";
+    own->address[0] = alsoShared;
+    rvk_gcUnloading(program);
+    EXPECT_NE(handleOf(alsoShared)->body, 0u) << "still referenced by an image static";
+    EXPECT_EQ(handleOf(onlyOwn)->body, 0u);
+    shared->address[0] = 0;
+    vmGcHooks =
+        GcHooks{[] { return 0; }, [](int) { return static_cast<HashSet*>(nullptr); }, nullptr};
+    hashSetFree(program);
+}
+
+} // namespace

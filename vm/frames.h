@@ -1,0 +1,65 @@
+// Java frames and stack chunks: the layout the interpreter builds, the collector walks and
+// moves, and the dumps read.
+//
+// A thread's frames live in a chain of stack chunks, raw blocks of the heap whose data area is
+// filled from the top down and ended by a StackChunkTrailer. A JavaFrame sits directly below
+// its method's locals; its operand stack starts directly below it. Both records hold host
+// pointers into the chunk, which the collector corrects when it moves the chunk's body.
+#pragma once
+
+#include <cstdint>
+
+#include "vm/object.h"
+
+struct MethodRecord;
+struct ThreadRecord;
+struct StackChunkTrailer;
+
+struct [[gnu::packed]] JavaFrame {
+    Slot* callerSp;          // caller's sp after the arguments are popped
+    const uint8_t* returnPc; // instruction after the invoke, or a pseudo-instruction
+    MethodRecord* method;
+    JavaFrame* previous; // caller's frame; a thread's first frame names its program's sentinel
+    Ref chunk;           // the stack chunk holding this frame
+    Ref monitor;         // object of a synchronized method, else 0
+    StackChunkTrailer* trailer;
+};
+
+// Collector scratch states of a chunk (valid only when gcEpoch is the running collection's).
+enum ChunkGcState : uint32_t {
+    CHUNK_SPARE = 0,   // linked above the current chunk, contents unused
+    CHUNK_FRAMES = 2,  // holds frames of its thread, not the current one
+    CHUNK_CURRENT = 3, // holds the thread's current frame (gcThread says which thread)
+};
+
+struct [[gnu::packed]] StackChunkTrailer {
+    StackChunkTrailer* next; // trailer of the next chunk, null when none
+    uint32_t size;           // usable bytes of the data area
+    Ref self;                // handle of this chunk
+    Ref previous;            // handle of the previous chunk, 0 for a thread's first chunk
+    uint32_t gcState;
+    uint32_t gcEpoch;
+    ThreadRecord* gcThread;
+    uint32_t firstFrameDistance; // bytes from the trailer down to the oldest frame in the chunk
+};
+
+constexpr uint32_t kChunkOverhead = uint32_t(sizeof(StackChunkTrailer));
+
+// Pseudo-instructions: 240 and 241 side by side, 242 four bytes after 240. A return pc of
+// &vmPseudoCode[1] marks a <clinit> frame, &vmPseudoCode[4] a thread's first frame.
+extern uint8_t vmPseudoCode[8];
+inline const uint8_t* threadExitPc() {
+    return &vmPseudoCode[4];
+}
+
+// A chunk of `usable` data bytes (a multiple of 4) with its trailer filled; 0 when the heap is
+// full.
+Ref newStackChunk(uint32_t usable, Ref previous);
+inline uint8_t* chunkData(Ref chunk) {
+    return reinterpret_cast<uint8_t*>(bodyOf(chunk)) + 8;
+}
+inline StackChunkTrailer* chunkTrailer(Ref chunk) {
+    uint32_t* body = bodyOf(chunk);
+    return reinterpret_cast<StackChunkTrailer*>(reinterpret_cast<uint8_t*>(body) + 8 + body[1] * 4 -
+                                                kChunkOverhead);
+}
