@@ -3,6 +3,13 @@
 #include <csetjmp>
 #include <cstring>
 
+#if __has_include(<valgrind/memcheck.h>)
+#include <valgrind/memcheck.h>
+#define HM_STACK_DEFINED(low, high) VALGRIND_MAKE_MEM_DEFINED_IF_ADDRESSABLE(low, (high) - (low))
+#else
+#define HM_STACK_DEFINED(low, high) ((void)0)
+#endif
+
 #include "vm/classes.h"
 #include "vm/core.h"
 #include "vm/fatal.h"
@@ -200,6 +207,8 @@ void markStatics() {
 
 // Conservative scan of the native stack, which sanitizers must not watch.
 __attribute__((no_sanitize("address"), noinline)) void scanWords(uintptr_t low, uintptr_t high) {
+    // Unused stack words are uninitialised by nature; a conservative scan reads them anyway.
+    HM_STACK_DEFINED(low, high);
     for (uintptr_t p = (low + 3) & ~uintptr_t(3); p + 4 <= high; p += 4) {
         uint32_t w = *reinterpret_cast<const volatile uint32_t*>(p);
         markRoot(w);
