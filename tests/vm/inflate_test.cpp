@@ -406,3 +406,67 @@ TEST(InflateErrors, DistanceOneLengthMaxRepeatsTheLiteral) {
 }
 
 } // namespace
+
+namespace {
+
+// Streams that zlib refuses, each with what it says, in the shapes of zlib's own coverage
+// cases; each must fail here too.
+TEST(InflateErrors, StreamsZlibRefusesFailHere) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"0 0 0 0 0", "invalid stored block lengths"},
+        {"6", "invalid block type"},
+        {"fc 0 0", "too many length or distance symbols"},
+        {"4 0 fe ff", "invalid code lengths set"},
+        {"4 0 24 49 0", "invalid bit length repeat"},
+        {"4 0 24 e9 ff ff", "invalid bit length repeat"},
+        {"4 0 24 e9 ff 6d", "invalid code -- missing end-of-block"},
+        {"4 80 49 92 24 49 92 24 71 ff ff 93 11 0", "invalid literal/lengths set"},
+        {"4 80 49 92 24 49 92 24 f b4 ff ff c3 84", "invalid distances set"},
+        {"2 7e ff ff", "invalid distance code"},
+        {"c c0 81 0 0 0 0 0 90 ff 6b 4 0", "invalid distance too far back"},
+    };
+    for (const auto& [hex, message] : cases) {
+        SCOPED_TRACE(hex);
+        Bytes stream = fromHex(hex);
+        ZlibResult z = zlibInflate(stream, 1 << 16);
+        ASSERT_FALSE(z.ok);
+        EXPECT_EQ(z.message, message);
+        for (size_t length : {z.output.size(), size_t(0), size_t(1000)}) {
+            Bytes out(length);
+            EXPECT_NE(inflateWhole(stream, out), InflateError::None) << length;
+        }
+    }
+}
+
+// Every cut of a stream fails; flipped bits either fail or decode exactly as zlib decodes.
+TEST(InflateErrors, TruncationsAndBitFlips) {
+    std::mt19937 gen(1950);
+    for (const auto& [name, data] : allSamples()) {
+        if (data.size() < 1000) continue;
+        SCOPED_TRACE(name);
+        Bytes small(data.begin(), data.begin() + std::min<size_t>(data.size(), 6000));
+        for (int level : {1, 9}) {
+            Bytes stream = zlibDeflate(small, level);
+            Bytes out(small.size());
+            for (size_t cut = 0; cut < stream.size(); cut += 1 + cut / 64) {
+                Bytes head(stream.begin(), stream.begin() + cut);
+                ASSERT_NE(inflateWhole(head, out), InflateError::None) << cut;
+            }
+            for (int flip = 0; flip < 300; ++flip) {
+                Bytes bad = stream;
+                bad[gen() % bad.size()] ^= uint8_t(1u << (gen() % 8));
+                ZlibResult z = zlibInflate(bad, 1 << 17);
+                Bytes mine(z.output.size());
+                InflateError e = inflateWhole(bad, mine);
+                if (z.ok) {
+                    ASSERT_EQ(e, InflateError::None);
+                    ASSERT_TRUE(mine == z.output);
+                } else if (z.message != "too many length or distance symbols") {
+                    ASSERT_NE(e, InflateError::None) << z.message;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
