@@ -1,12 +1,41 @@
 // Thin stand-ins, each replaced by its owner (see platform/standins.h).
 #include "platform/standins.h"
 
+#include "graphics/gfx.h"
 #include "handset/startup.h"
 #include "port/hostlib.h"
+#include "vm/boot.h"
+#include "vm/heap.h"
+#include "vm/interp.h"
 #include "vm/osdep.h"
+#include "vm/thread.h"
 
 int MV_postHandsetEvent(int32_t code, intptr_t) {
-    // The real entry sets request bits first; the wake is what the host layer relies on.
+    // The request bits of the codes that ask the VM thread for something; the events that
+    // become queue records come with the event queue.
+    switch (code) {
+    case 1: vmRequestSet(VMREQ_LEAVE); break;
+    case 5: vmRequestSet(VMREQ_TIMERS); break;
+    case 12: {
+        OsDepLockGuard lock;
+        vmRequestFlags.fetch_or(VMREQ_SUSPEND, std::memory_order_relaxed);
+        vmRequestFlags.fetch_and(~uint32_t(VMREQ_TIMERS), std::memory_order_relaxed);
+        gthread_clearSuspendAck();
+        break;
+    }
+    case 13: {
+        OsDepLockGuard lock;
+        vmRequestFlags.fetch_and(~uint32_t(VMREQ_SUSPEND), std::memory_order_relaxed);
+        vmRequestFlags.fetch_or(VMREQ_TIMERS, std::memory_order_relaxed);
+        break;
+    }
+    case 14: {
+        OsDepLockGuard lock;
+        vmRequestFlags.store(VMREQ_REBOOT, std::memory_order_relaxed);
+        break;
+    }
+    default: break;
+    }
     if ((code >= 1 && code <= 14 && code != 11) || (code >= 30 && code <= 39)) osDepWakeVm();
     return 1;
 }
@@ -14,12 +43,15 @@ int MV_postHandsetEvent(int32_t code, intptr_t) {
 void resetEventQueue() {}
 
 int MV_startVM(int, const char* mainClass, const char* classPath, const char* argumentText) {
-    osDepStart();
-    osDepPrintf("VM not built yet: main class %s, class path \"%s\", arguments \"%s\"\n",
-                mainClass ? mainClass : "", classPath ? classPath : "",
-                argumentText ? argumentText : "");
-    osDepShutdown();
-    return 0;
+    gfx_init_screen_frame_buffer();
+    setHeapSize(uint32_t(osDepHeapSize()));
+    if (!rvk_start(classPath ? classPath : "", mainClass ? mainClass : "",
+                   argumentText ? argumentText : "")) {
+        return 0;
+    }
+    osDepPrintf(" >>> start total mem 0x%x, free 0x%x\n", unsigned(osDepHeapSize()),
+                unsigned(heapFreeBytes()));
+    return rvk_interpret();
 }
 
 void MV_bindDeveloperDll(void* module) {
@@ -34,3 +66,19 @@ int MH_netInit() {
 }
 
 void MH_smsInit() {}
+
+void MN_asyncInit() {
+    resetEventQueue();
+}
+
+void MN_asyncHandler() {}
+
+void sysEventRingInit() {}
+
+int MN_postProgramEvent(int32_t, int32_t, int32_t, int32_t) {
+    return 1;
+}
+
+void* MV_findNativeSymbol(const char*) {
+    return nullptr;
+}

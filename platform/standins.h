@@ -16,3 +16,12 @@ void MV_bindDeveloperDll(void* module);
 // Host sockets and the short-message store, started at every boot.
 int MH_netInit();
 void MH_smsInit();
+// Asynchronous event intake and the system event ring, emptied at every boot.
+void MN_asyncInit();
+void MN_asyncHandler();
+void sysEventRingInit();
+// A program event into the system event queue: target program (or -3 for the exit notice),
+// code and two words. Answers 1 when queued.
+int MN_postProgramEvent(int32_t target, int32_t code, int32_t a, int32_t b);
+// The export of an applet library for a native method, or null.
+void* MV_findNativeSymbol(const char* exportName);

@@ -90,6 +90,7 @@ struct MethodRecord {
     const char* key; // interned "descriptor+name"
     uint16_t accessFlags;
     uint16_t vtableIndex;
+    uint32_t frameIndex;  // how frames name the method (vm/interp.h); 0 until first invoked
 };
 
 struct FieldRecord {

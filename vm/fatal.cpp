@@ -11,13 +11,14 @@ void setFatalHandler(FatalHandler handler) {
 }
 
 void rvk_fatal(int code) {
+    // The handler prints the text itself: a boot that fails prints none.
+    if (fatalHandler) {
+        fatalHandler(code);
+    }
     if (code == FATAL_OUT_OF_MEMORY) {
         vmLog("out of memory!!!");
     } else if (code == FATAL_GC_STACK_OVERFLOW) {
         vmLog("gc op stack overflow!!!");
-    }
-    if (fatalHandler) {
-        fatalHandler(code);
     }
     throw VmFatalError{code};
 }

@@ -6,9 +6,14 @@
 
 uint8_t vmPseudoCode[8] = {240, 241, 0, 0, 242, 0, 0, 0};
 
-ThreadRecord vmAllThreads = {&vmAllThreads, &vmAllThreads, 0,       0,      nullptr,
-                             nullptr,       nullptr,       nullptr, nullptr};
-const uint8_t* vmPc;
+ThreadRecord vmAllThreads;
+namespace {
+// The ring is empty, not unlinked, before the first boot.
+struct RingInit {
+    RingInit() { threadRingReset(); }
+} ringInit;
+} // namespace
+uint8_t* vmPc;
 Slot* vmSp;
 Slot* vmLocals;
 JavaFrame* vmFrame;

@@ -3,27 +3,27 @@
 //
 // A thread's frames live in a chain of stack chunks, raw blocks of the heap whose data area is
 // filled from the top down and ended by a StackChunkTrailer. A JavaFrame sits directly below
-// its method's locals; its operand stack starts directly below it. Both records hold host
-// pointers into the chunk, which the collector corrects when it moves the chunk's body.
+// its method's locals; its operand stack starts directly below it. A frame is seven 32-bit
+// words whose addresses are arena offsets; the trailer holds host pointers. The collector
+// corrects both when it moves a chunk's body.
 #pragma once
 
 #include <cstdint>
 
 #include "vm/object.h"
 
-struct MethodRecord;
 struct ThreadRecord;
-struct StackChunkTrailer;
 
-struct [[gnu::packed]] JavaFrame {
-    Slot* callerSp;          // caller's sp after the arguments are popped
-    const uint8_t* returnPc; // instruction after the invoke, or a pseudo-instruction
-    MethodRecord* method;
-    JavaFrame* previous; // caller's frame; a thread's first frame names its program's sentinel
-    Ref chunk;           // the stack chunk holding this frame
-    Ref monitor;         // object of a synchronized method, else 0
-    StackChunkTrailer* trailer;
+struct JavaFrame {
+    uint32_t callerSp; // arena offset of the caller's sp once the arguments are popped
+    uint32_t returnPc; // code offset in the caller's method, or a pseudo-instruction (below)
+    uint32_t method;   // method index (vm/interp.h's methodAt)
+    uint32_t previous; // arena offset of the caller's frame, or the program's frame sentinel
+    Ref chunk;         // the stack chunk holding this frame
+    Ref monitor;       // object of a synchronized method, else 0
+    uint32_t trailer;  // arena offset of that chunk's trailer
 };
+static_assert(sizeof(JavaFrame) == 28);
 
 // Collector scratch states of a chunk (valid only when gcEpoch is the running collection's).
 enum ChunkGcState : uint32_t {
@@ -45,11 +45,34 @@ struct [[gnu::packed]] StackChunkTrailer {
 
 constexpr uint32_t kChunkOverhead = uint32_t(sizeof(StackChunkTrailer));
 
-// Pseudo-instructions: 240 and 241 side by side, 242 four bytes after 240. A return pc of
-// &vmPseudoCode[1] marks a <clinit> frame, &vmPseudoCode[4] a thread's first frame.
+// Pseudo-instructions: 240 and 241 side by side, 242 four bytes after 240. A frame that
+// returns to one holds its marker as return pc: kReturnToClinitDone marks a <clinit> frame,
+// kReturnToThreadExit a thread's first frame.
 extern uint8_t vmPseudoCode[8];
-inline const uint8_t* threadExitPc() {
+inline uint8_t* pseudoClassInit() {
+    return &vmPseudoCode[0];
+}
+inline uint8_t* pseudoClassInitDone() {
+    return &vmPseudoCode[1];
+}
+inline uint8_t* threadExitPc() {
     return &vmPseudoCode[4];
+}
+constexpr uint32_t kPseudoReturnBase = 0xFFFFFF00u;
+constexpr uint32_t kReturnToClinitDone = kPseudoReturnBase + 1;
+constexpr uint32_t kReturnToThreadExit = kPseudoReturnBase + 4;
+
+inline JavaFrame* frameAt(uint32_t offset) {
+    return reinterpret_cast<JavaFrame*>(arenaAt(offset));
+}
+inline uint32_t frameOffset(const JavaFrame* f) {
+    return arenaOffset(f);
+}
+inline Slot* slotAt(uint32_t offset) {
+    return reinterpret_cast<Slot*>(arenaAt(offset));
+}
+inline StackChunkTrailer* frameTrailer(const JavaFrame* f) {
+    return reinterpret_cast<StackChunkTrailer*>(arenaAt(f->trailer));
 }
 
 // A chunk of `usable` data bytes (a multiple of 4) with its trailer filled; 0 when the heap is

@@ -261,10 +261,11 @@ void adjustChunk(Ref chunk, uint32_t d) {
         StackChunkTrailer* next = tr->next;
         auto* first = reinterpret_cast<JavaFrame*>(reinterpret_cast<uint8_t*>(next) -
                                                    next->firstFrameDistance);
-        if (inside(first->previous)) {
-            frame = first->previous;
-            first->previous = moved(first->previous);
-            first->callerSp = moved(first->callerSp);
+        // A thread's first frame names a sentinel, which lies in no chunk.
+        if (inside(frameAt(first->previous))) {
+            frame = frameAt(first->previous);
+            first->previous -= d;
+            first->callerSp -= d;
         }
     }
     if (tr->previous) {
@@ -274,13 +275,13 @@ void adjustChunk(Ref chunk, uint32_t d) {
         }
     }
     while (frame && inside(frame)) {
-        frame->trailer = moved(frame->trailer);
-        JavaFrame* previous = frame->previous;
+        frame->trailer -= d;
+        JavaFrame* previous = frameAt(frame->previous);
         if (!inside(previous)) {
             break;
         }
-        frame->previous = moved(previous);
-        frame->callerSp = moved(frame->callerSp);
+        frame->previous -= d;
+        frame->callerSp -= d;
         frame = previous;
     }
 }

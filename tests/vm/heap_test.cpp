@@ -211,10 +211,9 @@ TEST_F(HeapTest, TenThousandObjectsStraightFromRootsAndDeepChainsNeedNoFatal) {
 // A thread with frames in three chunks and a spare fourth one, built by hand the way the
 // interpreter lays them out. Every frame's first local holds its depth.
 struct HandBuiltThread {
+    static constexpr uint32_t kSentinel = 1; // a program's frame sentinel: no frame offset
     ThreadRecord record{};
     std::vector<Ref> chunks;
-    uint8_t sentinel[8] = {};
-    MethodRecord method{};
 
     JavaFrame* push(Ref chunk, uint8_t* top, JavaFrame* previous, Slot* callerSp, int depth) {
         // Locals (one word) directly above the frame, the frame below.
@@ -222,18 +221,17 @@ struct HandBuiltThread {
         *locals = uint32_t(depth);
         auto* frame =
             reinterpret_cast<JavaFrame*>(reinterpret_cast<uint8_t*>(locals) - sizeof(JavaFrame));
-        frame->callerSp = callerSp;
-        frame->returnPc = previous ? nullptr : threadExitPc();
-        frame->method = &method;
-        frame->previous = previous ? previous : reinterpret_cast<JavaFrame*>(sentinel);
+        frame->callerSp = callerSp ? arenaOffset(callerSp) : 0;
+        frame->returnPc = previous ? 0 : kReturnToThreadExit;
+        frame->method = 0;
+        frame->previous = previous ? frameOffset(previous) : kSentinel;
         frame->chunk = chunk;
         frame->monitor = 0;
-        frame->trailer = chunkTrailer(chunk);
+        frame->trailer = arenaOffset(chunkTrailer(chunk));
         return frame;
     }
 
     void build(int framesPerChunk) {
-        method.maxLocals = 4;
         Ref previousChunk = 0;
         JavaFrame* frame = nullptr;
         for (int c = 0; c < 4; c++) {
@@ -277,18 +275,19 @@ struct HandBuiltThread {
         JavaFrame* f = record.savedFrame;
         EXPECT_EQ(record.savedLocals,
                   reinterpret_cast<Slot*>(reinterpret_cast<uint8_t*>(f) + sizeof(JavaFrame)));
-        while (f != reinterpret_cast<JavaFrame*>(sentinel)) {
+        while (frameOffset(f) != kSentinel) {
             auto* locals =
                 reinterpret_cast<Slot*>(reinterpret_cast<uint8_t*>(f) + sizeof(JavaFrame));
             EXPECT_EQ(int(*locals), expectedDepth - frames);
-            EXPECT_EQ(f->trailer, chunkTrailer(f->chunk));
+            EXPECT_EQ(frameTrailer(f), chunkTrailer(f->chunk));
             uint8_t* data = chunkData(f->chunk);
             EXPECT_TRUE(reinterpret_cast<uint8_t*>(f) >= data &&
-                        reinterpret_cast<uint8_t*>(f) < reinterpret_cast<uint8_t*>(f->trailer));
-            if (f->previous != reinterpret_cast<JavaFrame*>(sentinel)) {
-                EXPECT_EQ(f->callerSp, reinterpret_cast<Slot*>(f->previous) - 1);
+                        reinterpret_cast<uint8_t*>(f) <
+                            reinterpret_cast<uint8_t*>(frameTrailer(f)));
+            if (f->previous != kSentinel) {
+                EXPECT_EQ(slotAt(f->callerSp), reinterpret_cast<Slot*>(frameAt(f->previous)) - 1);
             }
-            f = f->previous;
+            f = frameAt(f->previous);
             frames++;
         }
         return frames;

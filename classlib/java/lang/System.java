@@ -1,6 +1,13 @@
 package java.lang;
 
+import java.io.PrintStream;
+
+import com.tolven.javax.microedition.io.InnerDebugOutputStream;
+
 public final class System {
+    public static final PrintStream out = new PrintStream(new InnerDebugOutputStream());
+    public static final PrintStream err = out;
+
     private System() {
     }
 

@@ -1,0 +1,59 @@
+// The differential suite: every program under java/diff runs from the same class files on
+// the VM and on the JDK's interpreter (java -Xint), and prints the same text.
+//
+// Intended differences, which the programs stay clear of:
+// - a static initialiser that failed runs again at the next use here; the JDK throws
+//   NoClassDefFoundError instead (and wraps non-Error failures in ExceptionInInitializerError,
+//   where this VM throws a java/lang/Error);
+// - the VM traces every exception on the console (removed by programOutput), the JDK prints
+//   uncaught ones to standard error;
+// - Object.hashCode and identityHashCode are the reference itself.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tests/vm/vm_run.h"
+
+namespace {
+
+std::string runJdk(const std::string& mainClass) {
+    std::string command =
+        std::string(JAVA_BINARY) + " -Xint -cp " + JAVA_CLASSES_DIR + " " + mainClass;
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) {
+        return "(java did not start)";
+    }
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) {
+        out.append(buffer, n);
+    }
+    pclose(p);
+    // The VM's console drops empty lines; so does the comparison.
+    return programOutput(out);
+}
+
+class Differential : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Differential, SameOutputAsTheJdkInterpreter) {
+    std::string mainClass = std::string("diff.") + GetParam();
+    std::string expected = runJdk(mainClass);
+    ASSERT_FALSE(expected.empty());
+    VmRunOptions options;
+    options.classPath = JAVA_CLASSES_DIR;
+    options.mainClass = mainClass;
+    options.heapBytes = 512 * 1024;
+    VmRunResult run = runVm(options);
+    ASSERT_TRUE(run.booted) << run.console;
+    EXPECT_EQ(programOutput(run.console), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Differential,
+                         ::testing::Values("IntArith", "LongArith", "FloatConv", "Switches",
+                                           "Finally", "Arrays", "Dispatch", "ClinitOrder",
+                                           "SyncExceptions", "Recursion", "Monitors", "Wide",
+                                           "Evolved"));
+
+} // namespace

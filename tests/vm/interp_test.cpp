@@ -1,0 +1,137 @@
+// Whole programs on the interpreter: the emulator's class path, the exception traces and their
+// texts, class initialisation failures, stack exhaustion and invalid code.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+
+#include "tests/vm/vm_run.h"
+#include "vm/classes.h"
+#include "vm/interp.h"
+#include "vm/loader.h"
+#include "vm/resolve.h"
+
+namespace {
+
+VmRunResult run(const std::string& mainClass, const std::string& arguments = "",
+                uint32_t heapBytes = 8u << 20) {
+    VmRunOptions options;
+    options.classPath = JAVA_CLASSES_DIR;
+    options.mainClass = mainClass;
+    options.arguments = arguments;
+    options.heapBytes = heapBytes;
+    return runVm(options);
+}
+
+std::string runProcess(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    char buffer[4096];
+    size_t n;
+    while (p && (n = fread(buffer, 1, sizeof buffer, p)) > 0) {
+        out.append(buffer, n);
+    }
+    if (p) {
+        pclose(p);
+    }
+    return out;
+}
+
+TEST(Emulator, RunsTheMainClassOfADirectoryClassPath) {
+    std::string out = runProcess("cd /tmp && QT_QPA_PLATFORM=offscreen " HANDEMU_BINARY
+                                 " -classpath " JAVA_CLASSES_DIR " interp.Hello one two 2>&1");
+    EXPECT_NE(out.find("hello from 2 arguments\narg one\narg two\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Total Memory : 524284\n"), std::string::npos) << out;
+}
+
+TEST(Emulator, RunsTheMainClassOfAnArchive) {
+    std::string out = runProcess("cd /tmp && QT_QPA_PLATFORM=offscreen " HANDEMU_BINARY
+                                 " -classpath " JAVA_CLASSES_JAR " interp.Hello jar 2>&1");
+    EXPECT_NE(out.find("hello from 1 arguments\narg jar\n"), std::string::npos) << out;
+}
+
+TEST(Emulator, AMissingArchiveFailsTheBoot) {
+    VmRunOptions options;
+    options.classPath = "/nonexistent/program.jar";
+    options.mainClass = "interp.Hello";
+    VmRunResult r = runVm(options);
+    EXPECT_FALSE(r.booted);
+    EXPECT_NE(r.console.find("open fail /nonexistent/program.jar\n"), std::string::npos);
+}
+
+TEST(Emulator, EmptyClassPathRunsImageClassesOnly) {
+    VmRunOptions options;
+    options.mainClass = "interp.Hello";
+    VmRunResult r = runVm(options);
+    EXPECT_FALSE(r.booted);
+    EXPECT_NE(r.console.find("not found interp/Hello\n"), std::string::npos) << r.console;
+}
+
+TEST(Exceptions, EveryThrowIsTracedAndCaughtOnesSayWhere) {
+    VmRunResult r = run("interp.Traces");
+    ASSERT_TRUE(r.booted);
+    EXPECT_EQ(programOutput(r.console), "caught\ncaught negative\ncaught from a native\n"
+                                        "iastore same true, fastore same false\nmain goes on\n");
+    // The argument values: positive in hex, negative in decimal, a long by its low word.
+    EXPECT_TRUE(std::regex_search(
+        r.console, std::regex("\nExeption java/lang/NullPointerException\n"
+                              "#00 0x[0-9a-f]+\\(0x[0-9a-f]+\\) in thrower\\(I=0x5, J=0x7, \\) "
+                              "at interp/Traces : \\(pc=3\\)\n"
+                              "#01 0x[0-9a-f]+\\(0x[0-9a-f]+\\) in main\\(\\[java/lang/String=0x"
+                              "[0-9a-f]+, \\) at interp/Traces : \\(pc=[0-9]+\\)\n"
+                              "CATCHED BY interp/Traces \\(\\[Ljava/lang/String;\\)V\\+main "
+                              "\\(pc = [0-9]+\\)\n")))
+        << r.console;
+    EXPECT_NE(r.console.find("in negative(I=-3, ) at interp/Traces"), std::string::npos);
+    EXPECT_NE(r.console.find("\nExeption java/lang/StringIndexOutOfBoundsException\n"),
+              std::string::npos);
+    // The uncaught one ends only its thread.
+    EXPECT_TRUE(
+        std::regex_search(r.console, std::regex("\nExeption interp/Traces\\$Boom\n"
+                                                "#00 .* in run\\(\\) at interp/Traces\\$1 "
+                                                ": \\(pc=[0-9]+\\)\n"
+                                                "exception : interp/Traces\\$Boom\n"
+                                                "#00 .* in run\\(\\) at interp/Traces\\$1")))
+        << r.console;
+}
+
+TEST(Exceptions, AHandlerWhoseCatchClassIsMissingCatchesNothing) {
+    VmRunResult r = run("interp.CatchMissing");
+    EXPECT_EQ(programOutput(r.console), "caught outside\nno throw\ndone\n");
+}
+
+TEST(ClassInit, AFailingInitialiserGivesTheOneErrorAndRunsAgainLater) {
+    VmRunResult r = run("interp.ClinitRetry");
+    EXPECT_EQ(programOutput(r.console),
+              "first use failed\nthread: the same Error\nthird use: value 42 after 3\n");
+}
+
+TEST(Stack, RecursionWithoutEndThrowsOutOfMemoryAtTheCall) {
+    VmRunResult r = run("interp.DeepRecursion", "", 256 * 1024);
+    EXPECT_EQ(programOutput(r.console), "start\nout of memory\ndeep enough\nout of memory again\n");
+    EXPECT_NE(r.console.find("Exeption java/lang/OutOfMemoryError\n#00 "), std::string::npos);
+}
+
+TEST(InvalidCode, AnUnassignedOpcodeEndsTheProgram) {
+    VmRunOptions options;
+    options.classPath = JAVA_CLASSES_DIR;
+    options.mainClass = "interp.Bad";
+    options.beforeRun = [] {
+        ClassSlot* bad = nullptr;
+        ASSERT_EQ(rvk_loadClass(&bad, "interp/Bad"), nullptr);
+        MethodRecord* m = rvk_findMethod(bad, "()V+run");
+        ASSERT_NE(m, nullptr);
+        m->code[0] = 203;
+    };
+    VmRunResult r = runVm(options);
+    // The system program's end stops the VM.
+    EXPECT_EQ(r.interpretResult, 0);
+    EXPECT_EQ(programOutput(r.console), "before\n");
+    EXPECT_NE(r.console.find("before\nINVALID BYTECODE : 203\nabort : invalid byte code\n"
+                             "MV_commProgramExit\nTotal Memory"),
+              std::string::npos)
+        << r.console;
+}
+
+} // namespace

@@ -1,0 +1,5 @@
+package interp;
+
+// Present when CatchMissing is compiled, absent when it runs.
+public class Gone extends RuntimeException {
+}

@@ -1,0 +1,176 @@
+#include "tests/vm/vm_run.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "handset/console.h"
+#include "vm/boot.h"
+#include "vm/core.h"
+#include "vm/heap.h"
+#include "vm/interp.h"
+#include "vm/loader.h"
+#include "vm/osdep.h"
+#include "vm/resolve.h"
+
+const ClassImage& builtinClassImage();
+
+namespace {
+
+struct Watch {
+    std::string marker;
+    int count;
+    std::function<void()> fn;
+};
+std::vector<Watch>& pendingWatches() {
+    static std::vector<Watch> watches;
+    return watches;
+}
+std::vector<std::thread> watchThreads;
+std::atomic<bool> runEnded{false};
+
+int occurrences(const std::string& text, const std::string& marker) {
+    int n = 0;
+    for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
+        n++;
+    }
+    return n;
+}
+
+// Sends stdout to a file while it lives.
+class StdoutCapture {
+public:
+    StdoutCapture() {
+        std::fflush(stdout);
+        char name[] = "/tmp/vm_run_XXXXXX";
+        fd_ = mkstemp(name);
+        path_ = name;
+        saved_ = dup(1);
+        dup2(fd_, 1);
+    }
+    const std::string& path() const { return path_; }
+    ~StdoutCapture() { restore(); }
+    std::string finish() {
+        restore();
+        std::string text = readTextFile(path_);
+        unlink(path_.c_str());
+        return text;
+    }
+
+private:
+    void restore() {
+        if (saved_ >= 0) {
+            consoleFlush();
+            std::fflush(stdout);
+            dup2(saved_, 1);
+            close(saved_);
+            close(fd_);
+            saved_ = -1;
+        }
+    }
+    int fd_ = -1;
+    int saved_ = -1;
+    std::string path_;
+};
+
+} // namespace
+
+std::string readTextFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+VmRunResult runVm(const VmRunOptions& options) {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        osDepLockInit();
+        osDepSetTimerRange(1, 1000000);
+    });
+    osDepRecordVmThread();
+    vmClassImage = &builtinClassImage();
+    setHeapSize(options.heapBytes);
+    VmRunResult result;
+    StdoutCapture capture;
+    runEnded = false;
+    for (Watch& w : pendingWatches()) {
+        watchThreads.emplace_back([w, path = capture.path()] {
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!runEnded && std::chrono::steady_clock::now() < deadline) {
+                if (occurrences(readTextFile(path), w.marker) >= w.count) {
+                    w.fn();
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    pendingWatches().clear();
+    result.booted = rvk_start(options.classPath.c_str(), options.mainClass.c_str(),
+                              options.arguments.c_str()) != 0;
+    if (result.booted) {
+        if (options.beforeRun) {
+            options.beforeRun();
+        }
+        result.interpretResult = rvk_interpret();
+    }
+    runEnded = true;
+    for (auto& t : watchThreads) {
+        t.join();
+    }
+    watchThreads.clear();
+    result.console = capture.finish();
+    return result;
+}
+
+std::string programOutput(const std::string& console) {
+    static const std::regex diagnostic(
+        "Exeption .*|#[0-9]+ 0x.*|CATCHED BY .*|exception : .*|gthread_exit [0-9]+|"
+        "MV_commProgramExit|WIPI E> .*|Total Memory : [0-9]+|Max memory Used : [0-9]+|"
+        "heapStart .*| >>> start .*|ERROR:.*\\(0x[0-9a-f]+\\)  .*\\(0x[0-9a-f]+\\)|abort : .*|"
+        "INVALID BYTECODE : .*|NoSuchMethodError|\\[Fatal Error\\].*|NoSuchFieldError:.*|"
+        "not found .*|open fail .*|exceed max thread count!!!|prg thread full empty!!!|"
+        "getobjLock Error|allocLock Error|IDB count .*|gc invoking \\.* |[* ][0-9]+ : 0x.*|\t.*|All Thread Wait For Event");
+    std::istringstream in(console);
+    std::string line, out;
+    while (std::getline(in, line)) {
+        for (const char* prefix : {"out of memory!!!", "gc op stack overflow!!!"}) {
+            if (line.rfind(prefix, 0) == 0) {
+                line.erase(0, std::strlen(prefix));
+            }
+        }
+        if (line.empty() || std::regex_match(line, diagnostic)) {
+            continue;
+        }
+        out += line;
+        out += '\n';
+    }
+    return out;
+}
+
+bool bindTestNative(const char* className, const char* key, TestNative function) {
+    ClassSlot* cls = nullptr;
+    if (rvk_loadClass(&cls, className)) {
+        return false;
+    }
+    MethodRecord* m = rvk_findMethod(cls, key);
+    if (!m || !(m->accessFlags & ACC_NATIVE)) {
+        return false;
+    }
+    m->native = function;
+    return true;
+}
+
+void whenConsoleShows(const std::string& marker, int count, std::function<void()> fn) {
+    pendingWatches().push_back(Watch{marker, count, std::move(fn)});
+}

@@ -1,0 +1,38 @@
+// Runs Java programs on the VM inside the test process: boot over the built-in image, then
+// the interpreter until the VM is left, with the console captured.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct VmRunOptions {
+    std::string classPath; // a directory of class files; empty: the image alone
+    std::string mainClass;
+    std::string arguments;
+    uint32_t heapBytes = 512 * 1024;
+    // Runs on the VM thread after the boot, before the interpreter (start more programs,
+    // bind test natives).
+    std::function<void()> beforeRun;
+};
+
+struct VmRunResult {
+    bool booted = false;
+    int interpretResult = -1;
+    std::string console; // everything the VM and the programs printed, as UTF-8
+};
+
+VmRunResult runVm(const VmRunOptions& options);
+
+// The console without the VM's own diagnostics: what the programs printed with println.
+std::string programOutput(const std::string& console);
+
+// Binds a native method of a loaded class to a function (test natives).
+using TestNative = void (*)();
+bool bindTestNative(const char* className, const char* key, TestNative function);
+
+// Calls fn on a host thread once the console of the next runVm holds `marker` `count` times
+// (posting handset events while the VM runs). runVm waits for these threads.
+void whenConsoleShows(const std::string& marker, int count, std::function<void()> fn);
+
+std::string readTextFile(const std::string& path);

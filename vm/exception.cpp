@@ -1,0 +1,159 @@
+#include "vm/exception.h"
+
+#include "vm/core.h"
+#include "vm/dump.h"
+#include "vm/heap.h"
+#include "vm/interp.h"
+#include "vm/monitor.h"
+#include "vm/osdep.h"
+#include "vm/program.h"
+#include "vm/resolve.h"
+#include "vm/thread.h"
+
+namespace {
+
+bool isErrorClass(ClassSlot* cls) {
+    for (ClassSlot* c = cls; c; c = c->info->super) {
+        if (c == vmClassError) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The three words class initialisation keeps on the requesting frame's stack.
+struct InitWords {
+    ClassSlot* initialising; // e
+    ClassSlot* requested;    // C
+    uint32_t resumePc;       // code offset of the requesting instruction
+};
+InitWords initWordsAt(const Slot* sp) {
+    return InitWords{classOfClassObject(sp[0]), classOfClassObject(sp[1]), sp[2]};
+}
+
+// The frame's monitor, released when this thread holds it: a frame whose thread never got
+// the lock (stopped while it waited to enter) leaves it alone.
+void exitFrameMonitor(JavaFrame* f) {
+    Ref monitor = f->monitor;
+    f->monitor = 0;
+    if (monitorHeldByCurrent(monitor)) {
+        rvk_monitorExit(monitor);
+    }
+}
+
+void throwFromHere(Ref exception) {
+    ClassSlot* exceptionClass = rvk_getClass(exception);
+    osDepPrintf("\nExeption %s\n", exceptionClass->info->name);
+    rvk_jwhere(nullptr);
+
+    uint32_t sentinel = vmCurrentThread->program->frameSentinel;
+    JavaFrame* f = vmFrame;
+    const uint8_t* searchPc = vmPc;
+    while (frameOffset(f) != sentinel) {
+        MethodRecord* m = frameMethod(f);
+        ConstantPool* pool = m->cls->info->constantPool;
+        for (uint32_t i = 0; i < m->exceptionCount; i++) {
+            ExceptionEntry* e = m->exceptionTable[i];
+            // The range first: a catch class is only loaded for an entry that covers pc.
+            if (searchPc < e->start || searchPc >= e->end) {
+                continue;
+            }
+            if (e->catchType != 0) {
+                ClassSlot* catchClass = nullptr;
+                if (resolveClassRef(&catchClass, pool, e->catchType, m->cls) != 0) {
+                    continue; // an unloadable catch class catches nothing
+                }
+                if (!rvk_isAssignable(catchClass, exceptionClass)) {
+                    continue;
+                }
+            }
+            vmFrame = f;
+            vmCp = pool;
+            vmPc = e->handler;
+            vmLocals = frameLocals(f, m);
+            vmSp = reinterpret_cast<Slot*>(f) - 1;
+            *vmSp = exception;
+            osDepPrintf("CATCHED BY %s %s (pc = %d)\n", m->cls->info->name, m->key,
+                        int(e->handler - m->code));
+            return;
+        }
+        if (f->monitor) {
+            exitFrameMonitor(f);
+        }
+        if (f->returnPc == kReturnToClinitDone) {
+            m->cls->state &= ~CLASS_INITIALIZING;
+            if (!isErrorClass(exceptionClass)) {
+                exception = preallocatedExceptions[PRE_ERROR];
+                exceptionClass = vmClassError;
+            }
+            InitWords w = initWordsAt(slotAt(f->callerSp));
+            if (monitorHeldByCurrent(w.initialising->classObject)) {
+                rvk_monitorExit(w.initialising->classObject);
+            }
+            if (monitorHeldByCurrent(w.requested->classObject)) {
+                rvk_monitorExit(w.requested->classObject);
+            }
+            clearInitializing(w.requested);
+            JavaFrame* caller = frameAt(f->previous);
+            searchPc = frameMethod(caller)->code + w.resumePc;
+            f = caller;
+            continue;
+        }
+        if (f->returnPc == kReturnToThreadExit) {
+            break;
+        }
+        searchPc = frameReturnPc(f) - 1; // inside the invoke
+        f = frameAt(f->previous);
+    }
+    osDepPrintf("exception : %s\n", exceptionClass->info->name);
+    rvk_jwhere(nullptr);
+    gthread_exit();
+}
+
+} // namespace
+
+void rvk_throw(Ref exception) {
+    throwFromHere(exception);
+}
+
+void rvk_throwAsync(Ref exception) {
+    throwFromHere(exception);
+}
+
+void clearInitializing(ClassSlot* cls) {
+    for (ClassSlot* c = cls; c && (c->state & CLASS_INITIALIZING); c = c->info->super) {
+        c->state &= ~CLASS_INITIALIZING;
+    }
+}
+
+void unwindThreadFrames(ThreadRecord* thread) {
+    if (thread == vmCurrentThread) {
+        gthread_saveRegisters(thread);
+    }
+    uint32_t sentinel = thread->program->frameSentinel;
+    JavaFrame* f = thread->savedFrame;
+    // A thread stopped on class initialisation's own steps holds what startClassInit took.
+    const uint8_t* pc = thread->savedPc;
+    if (f && (pc == pseudoClassInit() || pc == pseudoClassInitDone())) {
+        InitWords w = initWordsAt(thread->savedSp);
+        lockReleaseObject(w.requested->classObject);
+        w.requested->state &= ~CLASS_INITIALIZING;
+    }
+    while (f && frameOffset(f) != sentinel) {
+        if (Ref monitor = f->monitor) {
+            f->monitor = 0;
+            lockReleaseObject(monitor); // a monitor already free is skipped
+        }
+        if (f->returnPc == kReturnToClinitDone) {
+            frameMethod(f)->cls->state &= ~CLASS_INITIALIZING;
+            InitWords w = initWordsAt(slotAt(f->callerSp));
+            lockReleaseObject(w.initialising->classObject);
+            lockReleaseObject(w.requested->classObject);
+            clearInitializing(w.requested);
+        }
+        if (f->returnPc == kReturnToThreadExit) {
+            break;
+        }
+        f = frameAt(f->previous);
+    }
+}

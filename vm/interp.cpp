@@ -1,0 +1,1312 @@
+// The dispatch loop (the JVM specification's chapter 6 gives the standard instruction set).
+// One function runs every Java thread: pc, sp, the locals base, the frame, the method and the
+// constant pool live in locals, each opcode is one label reached by an indirect jump, and
+// the request word is polled with one relaxed load before every instruction. Resolution,
+// allocation, throwing and calls into C leave the loop through out-of-line helpers after pc
+// and sp are written back; the loop reloads the registers when they return.
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "vm/boot.h"
+#include "vm/bytecode.h"
+#include "vm/core.h"
+#include "vm/dump.h"
+#include "vm/exception.h"
+#include "vm/fatal.h"
+#include "vm/gc.h"
+#include "vm/heap.h"
+#include "vm/interp.h"
+#include "vm/interp_slow.h"
+#include "vm/monitor.h"
+#include "vm/osdep.h"
+#include "vm/program.h"
+#include "vm/resolve.h"
+#include "vm/thread.h"
+
+#define HM_LIKELY(x) __builtin_expect(!!(x), 1)
+#define HM_UNLIKELY(x) __builtin_expect(!!(x), 0)
+
+namespace {
+
+inline float asFloat(Slot s) {
+    return std::bit_cast<float>(s);
+}
+inline Slot fromFloat(float f) {
+    return std::bit_cast<Slot>(f);
+}
+inline double asDouble(int64_t v) {
+    return std::bit_cast<double>(v);
+}
+inline int64_t fromDouble(double d) {
+    return std::bit_cast<int64_t>(d);
+}
+
+template <typename I, typename F>
+I floatToInteger(F value) {
+    if (value != value) {
+        return 0;
+    }
+    if (value >= F(std::numeric_limits<I>::max())) { // the bound rounds up to 2^31 or 2^63
+        return std::numeric_limits<I>::max();
+    }
+    if (value <= F(std::numeric_limits<I>::min())) {
+        return std::numeric_limits<I>::min();
+    }
+    return I(value);
+}
+
+template <typename F>
+Slot compareFloats(F a, F b, Slot unordered) {
+    if (a > b) {
+        return 1;
+    }
+    if (a == b) {
+        return 0;
+    }
+    if (a < b) {
+        return Slot(-1);
+    }
+    return unordered;
+}
+
+inline int32_t s32(Slot s) {
+    return int32_t(s);
+}
+
+} // namespace
+
+int rvk_interpret() {
+    if (vmRequestFlags.load(std::memory_order_relaxed) == 0 && vmCurrentThread == &vmIdleThread) {
+        return 1;
+    }
+    for (;;) {
+        try {
+            return interpretLoop();
+        } catch (const VmRestart& restart) {
+            if (restart.code == kRestartLeave) {
+                return 0;
+            }
+            // A fatal error inside a native must not leave collection disabled or its
+            // scratch blocks taken.
+            gcLockCount = 0;
+            scratchRelease(programScratchTop());
+        }
+    }
+}
+
+int interpretLoop() {
+#define OPCODES(X)                                                                                                                                                                                                                                                                                                                                                                                                  \
+    X(nop)                                                                                                                                                                                                                                                                                                                                                                                                          \
+    X(aconst_null)                                                                                                                                                                                                                                                                                                                                                                                                  \
+    X(iconst_m1) X(iconst_0) X(iconst_1) X(iconst_2) X(iconst_3) X(iconst_4) X(iconst_5) X(                                                                                                                                                                                                                                                                                                                         \
+        lconst_0) X(lconst_1) X(fconst_0) X(fconst_1) X(fconst_2) X(dconst_0) X(dconst_1)                                                                                                                                                                                                                                                                                                                           \
+        X(bipush) X(sipush) X(ldc) X(ldc_w) X(ldc2_w) X(iload) X(lload) X(fload) X(dload) X(aload)                                                                                                                                                                                                                                                                                                                  \
+            X(iload_0) X(iload_1) X(iload_2) X(iload_3) X(lload_0) X(lload_1) X(lload_2)                                                                                                                                                                                                                                                                                                                            \
+                X(lload_3) X(fload_0) X(fload_1) X(fload_2) X(fload_3) X(dload_0) X(dload_1)                                                                                                                                                                                                                                                                                                                        \
+                    X(dload_2) X(dload_3) X(aload_0) X(aload_1) X(aload_2) X(aload_3) X(iaload) X(                                                                                                                                                                                                                                                                                                                  \
+                        laload) X(faload) X(daload) X(aaload) X(baload) X(caload) X(saload)                                                                                                                                                                                                                                                                                                                         \
+                        X(istore) X(lstore) X(fstore) X(dstore) X(astore) X(istore_0) X(istore_1)                                                                                                                                                                                                                                                                                                                   \
+                            X(istore_2) X(istore_3) X(lstore_0) X(lstore_1) X(lstore_2)                                                                                                                                                                                                                                                                                                                             \
+                                X(lstore_3) X(fstore_0) X(fstore_1) X(fstore_2) X(fstore_3)                                                                                                                                                                                                                                                                                                                         \
+                                    X(dstore_0) X(dstore_1) X(dstore_2) X(dstore_3) X(astore_0)                                                                                                                                                                                                                                                                                                                     \
+                                        X(astore_1) X(astore_2) X(astore_3) X(iastore) X(lastore)                                                                                                                                                                                                                                                                                                                   \
+                                            X(fastore) X(dastore) X(aastore) X(bastore) X(castore)                                                                                                                                                                                                                                                                                                                  \
+                                                X(sastore) X(pop) X(pop2) X(dup) X(dup_x1)                                                                                                                                                                                                                                                                                                                          \
+                                                    X(dup_x2) X(dup2) X(dup2_x1) X(dup2_x2)                                                                                                                                                                                                                                                                                                                         \
+                                                        X(swap) X(iadd) X(ladd) X(fadd) X(dadd)                                                                                                                                                                                                                                                                                                                     \
+                                                            X(isub) X(lsub) X(fsub) X(dsub)                                                                                                                                                                                                                                                                                                                         \
+                                                                X(imul) X(lmul) X(fmul) X(dmul)                                                                                                                                                                                                                                                                                                                     \
+                                                                    X(idiv) X(ldiv) X(fdiv)                                                                                                                                                                                                                                                                                                                         \
+                                                                        X(ddiv) X(irem) X(lrem) X(                                                                                                                                                                                                                                                                                                                  \
+                                                                            frem) X(drem) X(ineg) X(lneg) X(fneg) X(dneg) X(ishl) X(lshl)                                                                                                                                                                                                                                                                           \
+                                                                            X(                                                                                                                                                                                                                                                                                                                                      \
+                                                                                ishr) X(lshr)                                                                                                                                                                                                                                                                                                                       \
+                                                                                X(iushr) X(lushr) X(iand) X(land) X(                                                                                                                                                                                                                                                                                                \
+                                                                                    ior) X(lor) X(ixor) X(lxor) X(iinc)                                                                                                                                                                                                                                                                                             \
+                                                                                    X(i2l) X(i2f) X(i2d) X(                                                                                                                                                                                                                                                                                                         \
+                                                                                        l2i) X(l2f) X(l2d) X(f2i)                                                                                                                                                                                                                                                                                                   \
+                                                                                        X(f2l) X(f2d) X(d2i) X(                                                                                                                                                                                                                                                                                                     \
+                                                                                            d2l) X(d2f) X(i2b)                                                                                                                                                                                                                                                                                                      \
+                                                                                            X(i2c) X(i2s) X(lcmp) X(                                                                                                                                                                                                                                                                                                \
+                                                                                                fcmpl) X(fcmpg)                                                                                                                                                                                                                                                                                                     \
+                                                                                                X(dcmpl) X(dcmpg) X(                                                                                                                                                                                                                                                                                                \
+                                                                                                    ifeq) X(ifne)                                                                                                                                                                                                                                                                                                   \
+                                                                                                    X(                                                                                                                                                                                                                                                                                                              \
+                                                                                                        iflt) X(ifge)                                                                                                                                                                                                                                                                                               \
+                                                                                                        X(ifgt)                                                                                                                                                                                                                                                                                                     \
+                                                                                                            X(ifle)                                                                                                                                                                                                                                                                                                 \
+                                                                                                                X(if_icmpeq)                                                                                                                                                                                                                                                                                        \
+                                                                                                                    X(if_icmpne)                                                                                                                                                                                                                                                                                    \
+                                                                                                                        X(if_icmplt)                                                                                                                                                                                                                                                                                \
+                                                                                                                            X(if_icmpge)                                                                                                                                                                                                                                                                            \
+                                                                                                                                X(if_icmpgt)                                                                                                                                                                                                                                                                        \
+                                                                                                                                    X(if_icmple) X(if_acmpeq) X(if_acmpne) X(goto) X(jsr) X(ret) X(tableswitch) X(lookupswitch) X(ireturn) X(lreturn) X(freturn) X(dreturn) X(areturn) X(return ) X(resolving) X(resolving) X(resolving) X(resolving) X(resolving) X(resolving) X(resolving) X(resolving) X(bad) X( \
+                                                                                                                                        resolving) X(newarray) X(resolving) X(arraylength) X(athrow) X(resolving) X(resolving) X(monitorenter) X(monitorexit) X(wide)                                                                                                                                               \
+                                                                                                                                        X(resolving) X(ifnull) X(                                                                                                                                                                                                                                                   \
+                                                                                                                                            ifnonnull) X(goto_w)                                                                                                                                                                                                                                                    \
+                                                                                                                                            X(jsr_w) X(                                                                                                                                                                                                                                                             \
+                                                                                                                                                breakpoint)                                                                                                                                                                                                                                                         \
+                                                                                                                                                X(bad) X(bad) X(                                                                                                                                                                                                                                                    \
+                                                                                                                                                    bad)                                                                                                                                                                                                                                                            \
+                                                                                                                                                    X(bad) X(                                                                                                                                                                                                                                                       \
+                                                                                                                                                        bad)                                                                                                                                                                                                                                                        \
+                                                                                                                                                        X(                                                                                                                                                                                                                                                          \
+                                                                                                                                                            getfield_quick) X(putfield_quick) X(getfield2_quick) X(putfield2_quick) X(getstatic_quick) X(putstatic_quick)                                                                                                                                           \
+                                                                                                                                                            X(getstatic2_quick)                                                                                                                                                                                                                                     \
+                                                                                                                                                                X(                                                                                                                                                                                                                                                  \
+                                                                                                                                                                    putstatic2_quick) X(invokevirtual_quick) X(invokespecial_quick) X(bad) X(invokestatic_quick) X(invokeinterface_quick) X(bad) X(bad)                                                                                                             \
+                                                                                                                                                                    X(                                                                                                                                                                                                                                              \
+                                                                                                                                                                        new_quick) X(anewarray_quick) X(multianewarray_quick) X(checkcast_quick) X(instanceof_quick) X(invokevirtual_quick_w) X(bad) X(bad) X(getstatic_quick_init) X(getstatic2_quick_init) X(putstatic_quick_init)                                \
+                                                                                                                                                                        X(putstatic2_quick_init) X(new_quick_init) X(invokestatic_quick_init) X(anewarray_image_quick) X(bad) X(bad) X(class_init) X(class_init_done) X(thread_exit) X(bad) X(bad) X(bad)                                                           \
+                                                                                                                                                                            X(bad) X(bad) X(                                                                                                                                                                                                                        \
+                                                                                                                                                                                bad) X(bad)                                                                                                                                                                                                                         \
+                                                                                                                                                                                X(bad) X(                                                                                                                                                                                                                           \
+                                                                                                                                                                                    bad) X(bad)                                                                                                                                                                                                                     \
+                                                                                                                                                                                    X(bad) X(                                                                                                                                                                                                                       \
+                                                                                                                                                                                        bad)                                                                                                                                                                                                                        \
+                                                                                                                                                                                        X(bad)
+#define LABEL_ADDRESS(name) &&op_##name,
+    static const void* const dispatch[] = {OPCODES(LABEL_ADDRESS)};
+#undef LABEL_ADDRESS
+    static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == 256);
+
+    int cStackMarker = 0;
+    vmCStackTop = reinterpret_cast<uintptr_t>(&cStackMarker);
+
+    uint8_t* base;
+    uint8_t* pc;
+    Slot* sp;
+    Slot* locals;
+    JavaFrame* frame;
+    MethodRecord* method;
+    ConstantPool* cp;
+    MethodRecord* callee;
+    uint32_t length;
+
+// Write the hot registers back before anything that can throw, allocate, block or switch.
+#define SAVE() (vmPc = pc, vmSp = sp)
+// Reload everything: a helper may have changed the thread, the frame or moved the chunk.
+#define LOAD()                                                                                     \
+    do {                                                                                           \
+        base = vmArena.base;                                                                       \
+        pc = vmPc;                                                                                 \
+        sp = vmSp;                                                                                 \
+        locals = vmLocals;                                                                         \
+        frame = vmFrame;                                                                           \
+        cp = vmCp;                                                                                 \
+        method = frame ? frameMethod(frame) : nullptr;                                             \
+    } while (0)
+#define DISPATCH()                                                                                 \
+    do {                                                                                           \
+        if (HM_UNLIKELY(vmRequestFlags.load(std::memory_order_relaxed) != 0)) {                    \
+            goto service;                                                                          \
+        }                                                                                          \
+        goto* dispatch[*pc];                                                                       \
+    } while (0)
+#define NEXT(n)                                                                                    \
+    do {                                                                                           \
+        pc += (n);                                                                                 \
+        DISPATCH();                                                                                \
+    } while (0)
+#define RESUME()                                                                                   \
+    do {                                                                                           \
+        LOAD();                                                                                    \
+        DISPATCH();                                                                                \
+    } while (0)
+#define SLOW(call)                                                                                 \
+    do {                                                                                           \
+        SAVE();                                                                                    \
+        call;                                                                                      \
+        RESUME();                                                                                  \
+    } while (0)
+#define THROW(exception) SLOW(rvk_throw(exception))
+#define PRE(which) preallocatedExceptions[PRE_##which]
+#define BODY(ref) (base + reinterpret_cast<ObjectHandle*>(base + (ref))->body)
+#define BODY_WORDS(ref) reinterpret_cast<uint32_t*>(BODY(ref))
+#define LOCAL(n) locals[-int32_t(n)]
+#define LOCAL_PAIR(n) (&locals[-int32_t(n) - 1])
+#define CLASS_OF(ref) vmClassTable[headerClassIndex(BODY_WORDS(ref)[0])]
+#define SHADOW_CHECK()                                                                             \
+    do {                                                                                           \
+        if (HM_UNLIKELY(vmLibraryPrograms != 0)) {                                                 \
+            SAVE();                                                                                \
+            if (quickShadowed()) {                                                                 \
+                RESUME();                                                                          \
+            }                                                                                      \
+        }                                                                                          \
+    } while (0)
+// Array access: null and one unsigned bounds check; elements start at body + 8.
+#define ARRAY_ELEMENTS(T, ref, index, nullException)                                               \
+    ({                                                                                             \
+        Ref array_ = (ref);                                                                        \
+        if (HM_UNLIKELY(array_ == 0)) {                                                            \
+            THROW(nullException);                                                                  \
+        }                                                                                          \
+        uint32_t* body_ = BODY_WORDS(array_);                                                      \
+        if (HM_UNLIKELY(uint32_t(index) >= body_[1])) {                                            \
+            THROW(PRE(ARRAY_INDEX));                                                               \
+        }                                                                                          \
+        reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(body_) + kArrayHeaderBytes);               \
+    })
+
+    LOAD();
+    DISPATCH();
+
+service:
+    SAVE();
+    if (vmRequestFlags.load(std::memory_order_relaxed) & VMREQ_DUMPS) {
+        serveDumpRequests();
+    }
+    if (vmRequestFlags.load(std::memory_order_relaxed) != 0 && gthread_service() != 0) {
+        return 1;
+    }
+    LOAD();
+    goto* dispatch[*pc];
+
+op_bad:
+    SAVE();
+    osDepPrintf("INVALID BYTECODE : %d\n", *pc);
+    rvk_abort("invalid byte code");
+op_breakpoint:
+    SAVE();
+    rvk_abort("BREAKPOINT");
+
+    // Constants.
+op_nop:
+    NEXT(1);
+op_aconst_null:
+op_iconst_0:
+    *--sp = 0;
+    NEXT(1);
+op_iconst_m1:
+    *--sp = Slot(-1);
+    NEXT(1);
+op_iconst_1:
+    *--sp = 1;
+    NEXT(1);
+op_iconst_2:
+    *--sp = 2;
+    NEXT(1);
+op_iconst_3:
+    *--sp = 3;
+    NEXT(1);
+op_iconst_4:
+    *--sp = 4;
+    NEXT(1);
+op_iconst_5:
+    *--sp = 5;
+    NEXT(1);
+op_lconst_0:
+    sp -= 2;
+    storeLong(sp, 0);
+    NEXT(1);
+op_lconst_1:
+    sp -= 2;
+    storeLong(sp, 1);
+    NEXT(1);
+op_fconst_0:
+    *--sp = fromFloat(0.0f);
+    NEXT(1);
+op_fconst_1:
+    *--sp = fromFloat(1.0f);
+    NEXT(1);
+op_fconst_2:
+    *--sp = fromFloat(2.0f);
+    NEXT(1);
+op_dconst_0:
+    sp -= 2;
+    storeLong(sp, fromDouble(0.0));
+    NEXT(1);
+op_dconst_1:
+    sp -= 2;
+    storeLong(sp, fromDouble(1.0));
+    NEXT(1);
+op_bipush:
+    *--sp = Slot(int32_t(int8_t(pc[1])));
+    NEXT(2);
+op_sipush:
+    *--sp = Slot(int32_t(readS16(pc + 1)));
+    NEXT(3);
+op_ldc:
+    *--sp = cp->entries[pc[1]].value;
+    NEXT(2);
+op_ldc_w:
+    *--sp = cp->entries[readU16(pc + 1)].value;
+    NEXT(3);
+op_ldc2_w : {
+    uint32_t i = readU16(pc + 1);
+    sp -= 2;
+    sp[0] = cp->entries[i + 1].value; // low word on top
+    sp[1] = cp->entries[i].value;
+    NEXT(3);
+}
+
+    // Locals.
+op_iload:
+op_fload:
+op_aload:
+    *--sp = LOCAL(pc[1]);
+    NEXT(2);
+op_lload:
+op_dload:
+    sp -= 2;
+    std::memcpy(sp, LOCAL_PAIR(pc[1]), 8);
+    NEXT(2);
+op_iload_0:
+op_fload_0:
+op_aload_0:
+    *--sp = LOCAL(0);
+    NEXT(1);
+op_iload_1:
+op_fload_1:
+op_aload_1:
+    *--sp = LOCAL(1);
+    NEXT(1);
+op_iload_2:
+op_fload_2:
+op_aload_2:
+    *--sp = LOCAL(2);
+    NEXT(1);
+op_iload_3:
+op_fload_3:
+op_aload_3:
+    *--sp = LOCAL(3);
+    NEXT(1);
+op_lload_0:
+op_dload_0:
+    sp -= 2;
+    std::memcpy(sp, LOCAL_PAIR(0), 8);
+    NEXT(1);
+op_lload_1:
+op_dload_1:
+    sp -= 2;
+    std::memcpy(sp, LOCAL_PAIR(1), 8);
+    NEXT(1);
+op_lload_2:
+op_dload_2:
+    sp -= 2;
+    std::memcpy(sp, LOCAL_PAIR(2), 8);
+    NEXT(1);
+op_lload_3:
+op_dload_3:
+    sp -= 2;
+    std::memcpy(sp, LOCAL_PAIR(3), 8);
+    NEXT(1);
+op_istore:
+op_fstore:
+op_astore:
+    LOCAL(pc[1]) = *sp++;
+    NEXT(2);
+op_lstore:
+op_dstore:
+    std::memcpy(LOCAL_PAIR(pc[1]), sp, 8);
+    sp += 2;
+    NEXT(2);
+op_istore_0:
+op_fstore_0:
+op_astore_0:
+    LOCAL(0) = *sp++;
+    NEXT(1);
+op_istore_1:
+op_fstore_1:
+op_astore_1:
+    LOCAL(1) = *sp++;
+    NEXT(1);
+op_istore_2:
+op_fstore_2:
+op_astore_2:
+    LOCAL(2) = *sp++;
+    NEXT(1);
+op_istore_3:
+op_fstore_3:
+op_astore_3:
+    LOCAL(3) = *sp++;
+    NEXT(1);
+op_lstore_0:
+op_dstore_0:
+    std::memcpy(LOCAL_PAIR(0), sp, 8);
+    sp += 2;
+    NEXT(1);
+op_lstore_1:
+op_dstore_1:
+    std::memcpy(LOCAL_PAIR(1), sp, 8);
+    sp += 2;
+    NEXT(1);
+op_lstore_2:
+op_dstore_2:
+    std::memcpy(LOCAL_PAIR(2), sp, 8);
+    sp += 2;
+    NEXT(1);
+op_lstore_3:
+op_dstore_3:
+    std::memcpy(LOCAL_PAIR(3), sp, 8);
+    sp += 2;
+    NEXT(1);
+
+    // Array loads and stores.
+op_iaload:
+op_aaload : {
+    Slot* e = ARRAY_ELEMENTS(Slot, sp[1], sp[0], PRE(NULL_POINTER));
+    sp[1] = e[sp[0]];
+    sp++;
+    NEXT(1);
+}
+op_faload : {
+    if (sp[1] == 0) {
+        THROW(rvk_newThrowable("java/lang/NullPointerException"));
+    }
+    Slot* e = ARRAY_ELEMENTS(Slot, sp[1], sp[0], PRE(NULL_POINTER));
+    sp[1] = e[sp[0]];
+    sp++;
+    NEXT(1);
+}
+op_laload : {
+    uint8_t* e = ARRAY_ELEMENTS(uint8_t, sp[1], sp[0], PRE(NULL_POINTER));
+    std::memcpy(sp, e + size_t(sp[0]) * 8, 8);
+    NEXT(1);
+}
+op_daload : {
+    if (sp[1] == 0) {
+        THROW(rvk_newThrowable("java/lang/NullPointerException"));
+    }
+    uint8_t* e = ARRAY_ELEMENTS(uint8_t, sp[1], sp[0], PRE(NULL_POINTER));
+    std::memcpy(sp, e + size_t(sp[0]) * 8, 8);
+    NEXT(1);
+}
+op_baload : {
+    int8_t* e = ARRAY_ELEMENTS(int8_t, sp[1], sp[0], PRE(NULL_POINTER));
+    sp[1] = Slot(int32_t(e[sp[0]]));
+    sp++;
+    NEXT(1);
+}
+op_caload : {
+    uint16_t* e = ARRAY_ELEMENTS(uint16_t, sp[1], sp[0], PRE(NULL_POINTER));
+    sp[1] = e[sp[0]];
+    sp++;
+    NEXT(1);
+}
+op_saload : {
+    int16_t* e = ARRAY_ELEMENTS(int16_t, sp[1], sp[0], PRE(NULL_POINTER));
+    sp[1] = Slot(int32_t(e[sp[0]]));
+    sp++;
+    NEXT(1);
+}
+op_iastore : {
+    Slot* e = ARRAY_ELEMENTS(Slot, sp[2], sp[1], PRE(NULL_POINTER));
+    e[sp[1]] = sp[0];
+    sp += 3;
+    NEXT(1);
+}
+op_fastore : {
+    if (sp[2] == 0) {
+        THROW(rvk_newThrowable("java/lang/NullPointerException"));
+    }
+    Slot* e = ARRAY_ELEMENTS(Slot, sp[2], sp[1], PRE(NULL_POINTER));
+    e[sp[1]] = sp[0];
+    sp += 3;
+    NEXT(1);
+}
+op_lastore : {
+    uint8_t* e = ARRAY_ELEMENTS(uint8_t, sp[3], sp[2], PRE(NULL_POINTER));
+    std::memcpy(e + size_t(sp[2]) * 8, sp, 8);
+    sp += 4;
+    NEXT(1);
+}
+op_dastore : {
+    if (sp[3] == 0) {
+        THROW(rvk_newThrowable("java/lang/NullPointerException"));
+    }
+    uint8_t* e = ARRAY_ELEMENTS(uint8_t, sp[3], sp[2], PRE(NULL_POINTER));
+    std::memcpy(e + size_t(sp[2]) * 8, sp, 8);
+    sp += 4;
+    NEXT(1);
+}
+op_aastore : {
+    Slot* e = ARRAY_ELEMENTS(Slot, sp[2], sp[1], PRE(NULL_POINTER));
+    Ref value = sp[0];
+    if (value != 0) {
+        ClassSlot* element = CLASS_OF(sp[2])->info->elementClass;
+        ClassSlot* valueClass = CLASS_OF(value);
+        if (valueClass != element && !rvk_isAssignable(element, valueClass)) {
+            SAVE();
+            osDepPrintf("ERROR:%s(0x%x)  %s(0x%x)\n", valueClass->info->name,
+                        valueClass->classObject, element->info->name, element->classObject);
+            rvk_throw(rvk_newThrowable("java/lang/ArrayStoreException"));
+            RESUME();
+        }
+    }
+    e[sp[1]] = value;
+    sp += 3;
+    NEXT(1);
+}
+op_bastore : {
+    uint8_t* e = ARRAY_ELEMENTS(uint8_t, sp[2], sp[1], PRE(NULL_POINTER));
+    e[sp[1]] = uint8_t(sp[0]);
+    sp += 3;
+    NEXT(1);
+}
+op_castore:
+op_sastore : {
+    uint16_t* e = ARRAY_ELEMENTS(uint16_t, sp[2], sp[1], PRE(NULL_POINTER));
+    e[sp[1]] = uint16_t(sp[0]);
+    sp += 3;
+    NEXT(1);
+}
+
+    // Stack.
+op_pop:
+    sp++;
+    NEXT(1);
+op_pop2:
+    sp += 2;
+    NEXT(1);
+op_dup:
+    sp--;
+    sp[0] = sp[1];
+    NEXT(1);
+op_dup_x1 : {
+    Slot v1 = sp[0], v2 = sp[1];
+    sp--;
+    sp[0] = v1;
+    sp[1] = v2;
+    sp[2] = v1;
+    NEXT(1);
+}
+op_dup_x2 : {
+    Slot v1 = sp[0], v2 = sp[1], v3 = sp[2];
+    sp--;
+    sp[0] = v1;
+    sp[1] = v2;
+    sp[2] = v3;
+    sp[3] = v1;
+    NEXT(1);
+}
+op_dup2:
+    sp -= 2;
+    sp[0] = sp[2];
+    sp[1] = sp[3];
+    NEXT(1);
+op_dup2_x1 : {
+    Slot v1 = sp[0], v2 = sp[1], v3 = sp[2];
+    sp -= 2;
+    sp[0] = v1;
+    sp[1] = v2;
+    sp[2] = v3;
+    sp[3] = v1;
+    sp[4] = v2;
+    NEXT(1);
+}
+op_dup2_x2 : {
+    Slot v1 = sp[0], v2 = sp[1], v3 = sp[2], v4 = sp[3];
+    sp -= 2;
+    sp[0] = v1;
+    sp[1] = v2;
+    sp[2] = v3;
+    sp[3] = v4;
+    sp[4] = v1;
+    sp[5] = v2;
+    NEXT(1);
+}
+op_swap : {
+    Slot v = sp[0];
+    sp[0] = sp[1];
+    sp[1] = v;
+    NEXT(1);
+}
+
+// Arithmetic: two's complement through unsigned operations, IEEE through float/double.
+#define INT_BINARY(expr)                                                                           \
+    do {                                                                                           \
+        Slot b = sp[0];                                                                            \
+        Slot a = sp[1];                                                                            \
+        sp++;                                                                                      \
+        sp[0] = Slot(expr);                                                                        \
+        NEXT(1);                                                                                   \
+    } while (0)
+#define LONG_BINARY(expr)                                                                          \
+    do {                                                                                           \
+        uint64_t b = loadLong(sp);                                                                 \
+        uint64_t a = loadLong(sp + 2);                                                             \
+        sp += 2;                                                                                   \
+        storeLong(sp, int64_t(expr));                                                              \
+        NEXT(1);                                                                                   \
+    } while (0)
+#define FLOAT_BINARY(op)                                                                           \
+    do {                                                                                           \
+        float b = asFloat(sp[0]);                                                                  \
+        float a = asFloat(sp[1]);                                                                  \
+        sp++;                                                                                      \
+        sp[0] = fromFloat(a op b);                                                                 \
+        NEXT(1);                                                                                   \
+    } while (0)
+#define DOUBLE_BINARY(op)                                                                          \
+    do {                                                                                           \
+        double b = asDouble(loadLong(sp));                                                         \
+        double a = asDouble(loadLong(sp + 2));                                                     \
+        sp += 2;                                                                                   \
+        storeLong(sp, fromDouble(a op b));                                                         \
+        NEXT(1);                                                                                   \
+    } while (0)
+op_iadd:
+    INT_BINARY(a + b);
+op_ladd:
+    LONG_BINARY(a + b);
+op_fadd:
+    FLOAT_BINARY(+);
+op_dadd:
+    DOUBLE_BINARY(+);
+op_isub:
+    INT_BINARY(a - b);
+op_lsub:
+    LONG_BINARY(a - b);
+op_fsub:
+    FLOAT_BINARY(-);
+op_dsub:
+    DOUBLE_BINARY(-);
+op_imul:
+    INT_BINARY(a * b);
+op_lmul:
+    LONG_BINARY(a * b);
+op_fmul:
+    FLOAT_BINARY(*);
+op_dmul:
+    DOUBLE_BINARY(*);
+op_fdiv:
+    FLOAT_BINARY(/);
+op_ddiv:
+    DOUBLE_BINARY(/);
+op_idiv : {
+    int32_t b = s32(sp[0]);
+    int32_t a = s32(sp[1]);
+    if (HM_UNLIKELY(b == 0)) {
+        THROW(PRE(ARITHMETIC));
+    }
+    sp++;
+    sp[0] = (b == -1) ? 0u - Slot(a) : Slot(a / b);
+    NEXT(1);
+}
+op_irem : {
+    int32_t b = s32(sp[0]);
+    int32_t a = s32(sp[1]);
+    if (HM_UNLIKELY(b == 0)) {
+        THROW(PRE(ARITHMETIC));
+    }
+    sp++;
+    sp[0] = (b == -1) ? 0 : Slot(a % b);
+    NEXT(1);
+}
+op_ldiv : {
+    int64_t b = loadLong(sp);
+    int64_t a = loadLong(sp + 2);
+    if (HM_UNLIKELY(b == 0)) {
+        THROW(PRE(ARITHMETIC));
+    }
+    sp += 2;
+    storeLong(sp, b == -1 ? int64_t(0 - uint64_t(a)) : a / b);
+    NEXT(1);
+}
+op_lrem : {
+    int64_t b = loadLong(sp);
+    int64_t a = loadLong(sp + 2);
+    if (HM_UNLIKELY(b == 0)) {
+        THROW(PRE(ARITHMETIC));
+    }
+    sp += 2;
+    storeLong(sp, b == -1 ? 0 : a % b);
+    NEXT(1);
+}
+op_frem : {
+    float b = asFloat(sp[0]);
+    float a = asFloat(sp[1]);
+    sp++;
+    sp[0] = fromFloat(std::fmod(a, b));
+    NEXT(1);
+}
+op_drem : {
+    double b = asDouble(loadLong(sp));
+    double a = asDouble(loadLong(sp + 2));
+    sp += 2;
+    storeLong(sp, fromDouble(std::fmod(a, b)));
+    NEXT(1);
+}
+op_ineg:
+    sp[0] = 0u - sp[0];
+    NEXT(1);
+op_lneg:
+    storeLong(sp, int64_t(0 - uint64_t(loadLong(sp))));
+    NEXT(1);
+op_fneg:
+    sp[0] ^= 0x80000000u;
+    NEXT(1);
+op_dneg:
+    sp[1] ^= 0x80000000u;
+    NEXT(1); // the high word holds the sign
+op_ishl:
+    INT_BINARY(a << (b & 31));
+op_ishr:
+    INT_BINARY(s32(a) >> (b & 31));
+op_iushr:
+    INT_BINARY(a >> (b & 31));
+op_lshl : {
+    uint32_t n = sp[0] & 63;
+    sp++;
+    storeLong(sp, int64_t(uint64_t(loadLong(sp)) << n));
+    NEXT(1);
+}
+op_lshr : {
+    uint32_t n = sp[0] & 63;
+    sp++;
+    storeLong(sp, loadLong(sp) >> n);
+    NEXT(1);
+}
+op_lushr : {
+    uint32_t n = sp[0] & 63;
+    sp++;
+    storeLong(sp, int64_t(uint64_t(loadLong(sp)) >> n));
+    NEXT(1);
+}
+op_iand:
+    INT_BINARY(a & b);
+op_land:
+    LONG_BINARY(a & b);
+op_ior:
+    INT_BINARY(a | b);
+op_lor:
+    LONG_BINARY(a | b);
+op_ixor:
+    INT_BINARY(a ^ b);
+op_lxor:
+    LONG_BINARY(a ^ b);
+op_iinc:
+    LOCAL(pc[1]) += Slot(int32_t(int8_t(pc[2])));
+    NEXT(3);
+
+    // Conversions.
+op_i2l:
+    sp--;
+    storeLong(sp, int64_t(s32(sp[1])));
+    NEXT(1);
+op_i2f:
+    sp[0] = fromFloat(float(s32(sp[0])));
+    NEXT(1);
+op_i2d:
+    sp--;
+    storeLong(sp, fromDouble(double(s32(sp[1]))));
+    NEXT(1);
+op_l2i : {
+    Slot low = sp[0];
+    sp++;
+    sp[0] = low;
+    NEXT(1);
+}
+op_l2f : {
+    float f = float(loadLong(sp));
+    sp++;
+    sp[0] = fromFloat(f);
+    NEXT(1);
+}
+op_l2d:
+    storeLong(sp, fromDouble(double(loadLong(sp))));
+    NEXT(1);
+op_f2i:
+    sp[0] = Slot(floatToInteger<int32_t>(asFloat(sp[0])));
+    NEXT(1);
+op_f2l : {
+    int64_t v = floatToInteger<int64_t>(asFloat(sp[0]));
+    sp--;
+    storeLong(sp, v);
+    NEXT(1);
+}
+op_f2d : {
+    double d = asFloat(sp[0]);
+    sp--;
+    storeLong(sp, fromDouble(d));
+    NEXT(1);
+}
+op_d2i : {
+    int32_t v = floatToInteger<int32_t>(asDouble(loadLong(sp)));
+    sp++;
+    sp[0] = Slot(v);
+    NEXT(1);
+}
+op_d2l:
+    storeLong(sp, floatToInteger<int64_t>(asDouble(loadLong(sp))));
+    NEXT(1);
+op_d2f : {
+    float f = float(asDouble(loadLong(sp)));
+    sp++;
+    sp[0] = fromFloat(f);
+    NEXT(1);
+}
+op_i2b:
+    sp[0] = Slot(int32_t(int8_t(sp[0])));
+    NEXT(1);
+op_i2c:
+    sp[0] = Slot(uint16_t(sp[0]));
+    NEXT(1);
+op_i2s:
+    sp[0] = Slot(int32_t(int16_t(sp[0])));
+    NEXT(1);
+
+    // Comparisons.
+op_lcmp : {
+    int64_t b = loadLong(sp);
+    int64_t a = loadLong(sp + 2);
+    sp += 3;
+    sp[0] = a > b ? 1 : a == b ? 0 : Slot(-1);
+    NEXT(1);
+}
+op_fcmpl : {
+    Slot r = compareFloats(asFloat(sp[1]), asFloat(sp[0]), Slot(-1));
+    sp++;
+    sp[0] = r;
+    NEXT(1);
+}
+op_fcmpg : {
+    Slot r = compareFloats(asFloat(sp[1]), asFloat(sp[0]), 1);
+    sp++;
+    sp[0] = r;
+    NEXT(1);
+}
+op_dcmpl : {
+    Slot r = compareFloats(asDouble(loadLong(sp + 2)), asDouble(loadLong(sp)), Slot(-1));
+    sp += 3;
+    sp[0] = r;
+    NEXT(1);
+}
+op_dcmpg : {
+    Slot r = compareFloats(asDouble(loadLong(sp + 2)), asDouble(loadLong(sp)), 1);
+    sp += 3;
+    sp[0] = r;
+    NEXT(1);
+}
+
+// Branches: signed offsets from the branch instruction.
+#define BRANCH_IF(cond, pops)                                                                      \
+    do {                                                                                           \
+        bool taken_ = (cond);                                                                      \
+        sp += (pops);                                                                              \
+        pc += taken_ ? readS16(pc + 1) : 3;                                                        \
+        DISPATCH();                                                                                \
+    } while (0)
+op_ifeq:
+    BRANCH_IF(sp[0] == 0, 1);
+op_ifne:
+    BRANCH_IF(sp[0] != 0, 1);
+op_iflt:
+    BRANCH_IF(s32(sp[0]) < 0, 1);
+op_ifge:
+    BRANCH_IF(s32(sp[0]) >= 0, 1);
+op_ifgt:
+    BRANCH_IF(s32(sp[0]) > 0, 1);
+op_ifle:
+    BRANCH_IF(s32(sp[0]) <= 0, 1);
+op_if_icmpeq:
+    BRANCH_IF(sp[1] == sp[0], 2);
+op_if_icmpne:
+    BRANCH_IF(sp[1] != sp[0], 2);
+op_if_icmplt:
+    BRANCH_IF(s32(sp[1]) < s32(sp[0]), 2);
+op_if_icmpge:
+    BRANCH_IF(s32(sp[1]) >= s32(sp[0]), 2);
+op_if_icmpgt:
+    BRANCH_IF(s32(sp[1]) > s32(sp[0]), 2);
+op_if_icmple:
+    BRANCH_IF(s32(sp[1]) <= s32(sp[0]), 2);
+op_if_acmpeq:
+    BRANCH_IF(sp[1] == sp[0], 2);
+op_if_acmpne:
+    BRANCH_IF(sp[1] != sp[0], 2);
+op_ifnull:
+    BRANCH_IF(sp[0] == 0, 1);
+op_ifnonnull:
+    BRANCH_IF(sp[0] != 0, 1);
+op_goto:
+    pc += readS16(pc + 1);
+    DISPATCH();
+op_goto_w:
+    pc += readS32(pc + 1);
+    DISPATCH();
+    // Return addresses are code offsets in the current method.
+op_jsr:
+    *--sp = Slot(pc + 3 - method->code);
+    pc += readS16(pc + 1);
+    DISPATCH();
+op_jsr_w:
+    *--sp = Slot(pc + 5 - method->code);
+    pc += readS32(pc + 1);
+    DISPATCH();
+op_ret:
+    pc = method->code + LOCAL(pc[1]);
+    DISPATCH();
+op_tableswitch : {
+    const uint8_t* p = method->code + switchOperands(uint32_t(pc - method->code));
+    int32_t value = s32(*sp++);
+    int32_t low = readS32(p + 4);
+    int32_t high = readS32(p + 8);
+    if (value < low || value > high) {
+        pc += readS32(p);
+    } else {
+        pc += readS32(p + 12 + 4 * (int64_t(value) - low));
+    }
+    DISPATCH();
+}
+op_lookupswitch : {
+    const uint8_t* p = method->code + switchOperands(uint32_t(pc - method->code));
+    int32_t value = s32(*sp++);
+    int32_t pairs = readS32(p + 4);
+    int32_t offset = readS32(p);
+    for (int32_t i = 0; i < pairs; i++) {
+        int32_t key = readS32(p + 8 + 8 * i);
+        if (key >= value) {
+            if (key == value) {
+                offset = readS32(p + 12 + 8 * i);
+            }
+            break;
+        }
+    }
+    pc += offset;
+    DISPATCH();
+}
+
+// Returns. The fast path: no monitor, back into a method (not a pseudo-instruction).
+#define RETURN_WORDS(words)                                                                        \
+    do {                                                                                           \
+        if (HM_UNLIKELY(frame->monitor != 0 || frame->returnPc >= kPseudoReturnBase)) {            \
+            SLOW(returnSlow(words));                                                               \
+        }                                                                                          \
+        Slot result0 = sp[0];                                                                      \
+        Slot result1 = (words) == 2 ? sp[1] : 0;                                                   \
+        uint32_t returnPc = frame->returnPc;                                                       \
+        sp = reinterpret_cast<Slot*>(base + frame->callerSp);                                      \
+        frame = reinterpret_cast<JavaFrame*>(base + frame->previous);                              \
+        method = frameMethod(frame);                                                               \
+        cp = method->cls->info->constantPool;                                                      \
+        locals = frameLocals(frame, method);                                                       \
+        vmFrame = frame;                                                                           \
+        vmLocals = locals;                                                                         \
+        vmCp = cp;                                                                                 \
+        pc = method->code + returnPc;                                                              \
+        if ((words) == 2) {                                                                        \
+            sp -= 2;                                                                               \
+            sp[0] = result0;                                                                       \
+            sp[1] = result1;                                                                       \
+        } else if ((words) == 1) {                                                                 \
+            *--sp = result0;                                                                       \
+        }                                                                                          \
+        DISPATCH();                                                                                \
+    } while (0)
+op_ireturn:
+op_freturn:
+op_areturn:
+    RETURN_WORDS(1);
+op_lreturn:
+op_dreturn:
+    RETURN_WORDS(2);
+op_return:
+    RETURN_WORDS(0);
+
+    // The standard forms that name constant-pool entries resolve and rewrite themselves.
+op_resolving:
+    SLOW(resolveInstruction());
+
+    // Objects and arrays.
+op_newarray:
+    SLOW(newPrimitiveArray(pc[1]));
+op_arraylength : {
+    Ref array = sp[0];
+    if (HM_UNLIKELY(array == 0)) {
+        THROW(PRE(NULL_POINTER));
+    }
+    sp[0] = BODY_WORDS(array)[1];
+    NEXT(1);
+}
+op_athrow : {
+    Ref exception = sp[0];
+    THROW(exception ? exception : PRE(NULL_POINTER));
+}
+op_monitorenter : {
+    Ref object = sp[0];
+    if (HM_UNLIKELY(object == 0)) {
+        THROW(PRE(NULL_POINTER));
+    }
+    // Complete even when the thread must wait: the lock is taken when it runs again.
+    pc++;
+    sp++;
+    SLOW(rvk_monitorEnter(object, 0));
+}
+op_monitorexit : {
+    Ref object = sp[0];
+    if (HM_UNLIKELY(object == 0)) {
+        THROW(PRE(NULL_POINTER));
+    }
+    pc++;
+    SAVE();
+    if (rvk_monitorExit(object)) {
+        LOAD();
+        sp++;
+        DISPATCH();
+    }
+    RESUME();
+}
+op_wide : {
+    uint32_t index = readU16(pc + 2);
+    switch (pc[1]) {
+    case 21: // iload
+    case 23: // fload
+    case 25: // aload
+        *--sp = LOCAL(index);
+        NEXT(4);
+    case 22: // lload
+    case 24: // dload
+        sp -= 2;
+        std::memcpy(sp, LOCAL_PAIR(index), 8);
+        NEXT(4);
+    case 54: // istore
+    case 56: // fstore
+    case 58: // astore
+        LOCAL(index) = *sp++;
+        NEXT(4);
+    case 55: // lstore
+    case 57: // dstore
+        std::memcpy(LOCAL_PAIR(index), sp, 8);
+        sp += 2;
+        NEXT(4);
+    case OP_IINC: LOCAL(index) += Slot(int32_t(readS16(pc + 4))); NEXT(6);
+    case OP_RET: pc = method->code + LOCAL(index); DISPATCH();
+    default: SAVE(); rvk_abort("wide default");
+    }
+}
+
+    // Quick forms of field access.
+op_getfield_quick : {
+    Ref object = sp[0];
+    if (HM_UNLIKELY(object == 0)) {
+        THROW(PRE(NULL_POINTER));
+    }
+    sp[0] = *reinterpret_cast<Slot*>(BODY(object) + 4 + readU16(pc + 1));
+    NEXT(3);
+}
+op_putfield_quick : {
+    Ref object = sp[1];
+    if (HM_UNLIKELY(object == 0)) {
+        THROW(PRE(NULL_POINTER));
+    }
+    *reinterpret_cast<Slot*>(BODY(object) + 4 + readU16(pc + 1)) = sp[0];
+    sp += 2;
+    NEXT(3);
+}
+op_getfield2_quick : {
+    Ref object = sp[0];
+    if (HM_UNLIKELY(object == 0)) {
+        THROW(PRE(NULL_POINTER));
+    }
+    sp--;
+    std::memcpy(sp, BODY(object) + 4 + readU16(pc + 1), 8);
+    NEXT(3);
+}
+op_putfield2_quick : {
+    Ref object = sp[2];
+    if (HM_UNLIKELY(object == 0)) {
+        THROW(PRE(NULL_POINTER));
+    }
+    std::memcpy(BODY(object) + 4 + readU16(pc + 1), sp, 8);
+    sp += 3;
+    NEXT(3);
+}
+#define STATIC_FIELD() (cp->entries[readU16(pc + 1)].field)
+#define CLASS_INIT_CHECK(cls)                                                                      \
+    do {                                                                                           \
+        ClassSlot* c_ = (cls);                                                                     \
+        if (HM_UNLIKELY(!(c_->state & CLASS_INITIALIZED))) {                                       \
+            SAVE();                                                                                \
+            if (!startClassInit(c_)) {                                                             \
+                RESUME();                                                                          \
+            }                                                                                      \
+            LOAD();                                                                                \
+        }                                                                                          \
+    } while (0)
+op_getstatic_quick_init:
+    SHADOW_CHECK();
+    CLASS_INIT_CHECK(STATIC_FIELD()->cls);
+    goto getstatic;
+op_getstatic_quick:
+    SHADOW_CHECK();
+getstatic:
+    *--sp = *STATIC_FIELD()->address;
+    NEXT(3);
+op_putstatic_quick_init:
+    SHADOW_CHECK();
+    CLASS_INIT_CHECK(STATIC_FIELD()->cls);
+    goto putstatic;
+op_putstatic_quick:
+    SHADOW_CHECK();
+putstatic:
+    *STATIC_FIELD()->address = *sp++;
+    NEXT(3);
+op_getstatic2_quick_init:
+    SHADOW_CHECK();
+    CLASS_INIT_CHECK(STATIC_FIELD()->cls);
+    goto getstatic2;
+op_getstatic2_quick:
+    SHADOW_CHECK();
+getstatic2:
+    sp -= 2;
+    std::memcpy(sp, STATIC_FIELD()->address, 8);
+    NEXT(3);
+op_putstatic2_quick_init:
+    SHADOW_CHECK();
+    CLASS_INIT_CHECK(STATIC_FIELD()->cls);
+    goto putstatic2;
+op_putstatic2_quick:
+    SHADOW_CHECK();
+putstatic2:
+    std::memcpy(STATIC_FIELD()->address, sp, 8);
+    sp += 2;
+    NEXT(3);
+
+    // Quick forms of allocation and type tests.
+op_new_quick_init:
+    SHADOW_CHECK();
+    CLASS_INIT_CHECK(cp->entries[readU16(pc + 1)].cls);
+    goto new_object;
+op_new_quick:
+    SHADOW_CHECK();
+new_object:
+    SLOW(newInstance(cp->entries[readU16(pc + 1)].cls));
+op_anewarray_quick:
+    SHADOW_CHECK();
+    SLOW(newObjectArray(cp->entries[readU16(pc + 1)].cls, false));
+op_anewarray_image_quick:
+    SLOW(newObjectArray(cp->entries[readU16(pc + 1)].cls, true));
+op_multianewarray_quick:
+    SHADOW_CHECK();
+    SLOW(newMultiArrayQuick(cp->entries[readU16(pc + 1)].cls, pc[3]));
+op_checkcast_quick : {
+    SHADOW_CHECK();
+    Ref object = sp[0];
+    if (object != 0) {
+        ClassSlot* target = cp->entries[readU16(pc + 1)].cls;
+        ClassSlot* actual = CLASS_OF(object);
+        if (actual != target && !rvk_isAssignable(target, actual)) {
+            THROW(PRE(CLASS_CAST));
+        }
+    }
+    NEXT(3);
+}
+op_instanceof_quick : {
+    SHADOW_CHECK();
+    Ref object = sp[0];
+    if (object != 0) {
+        ClassSlot* target = cp->entries[readU16(pc + 1)].cls;
+        ClassSlot* actual = CLASS_OF(object);
+        sp[0] = actual == target || rvk_isAssignable(target, actual);
+    }
+    NEXT(3);
+}
+
+    // Quick forms of invocation.
+op_invokevirtual_quick : {
+    SHADOW_CHECK();
+    Ref receiver = *reinterpret_cast<Slot*>(reinterpret_cast<uint8_t*>(sp) + pc[1]);
+    if (HM_UNLIKELY(receiver == 0)) {
+        THROW(PRE(NULL_POINTER));
+    }
+    callee = CLASS_OF(receiver)->info->vtable[pc[2]];
+    length = 3;
+    goto invoke;
+}
+op_invokevirtual_quick_w : {
+    SHADOW_CHECK();
+    MethodRecord* resolved = cp->entries[readU16(pc + 1)].method;
+    Ref receiver =
+        *reinterpret_cast<Slot*>(reinterpret_cast<uint8_t*>(sp) + resolved->argBytes - 4);
+    if (HM_UNLIKELY(receiver == 0)) {
+        THROW(PRE(NULL_POINTER));
+    }
+    callee = CLASS_OF(receiver)->info->vtable[resolved->vtableIndex];
+    length = 3;
+    goto invoke;
+}
+op_invokespecial_quick : {
+    SHADOW_CHECK();
+    callee = cp->entries[readU16(pc + 1)].method;
+    if (HM_UNLIKELY(
+            *reinterpret_cast<Slot*>(reinterpret_cast<uint8_t*>(sp) + callee->argBytes - 4) == 0)) {
+        THROW(PRE(NULL_POINTER));
+    }
+    length = 3;
+    goto invoke;
+}
+op_invokestatic_quick_init:
+    SHADOW_CHECK();
+    CLASS_INIT_CHECK(cp->entries[readU16(pc + 1)].method->cls);
+    goto invokestatic;
+op_invokestatic_quick:
+    SHADOW_CHECK();
+invokestatic:
+    callee = cp->entries[readU16(pc + 1)].method;
+    length = 3;
+    goto invoke;
+op_invokeinterface_quick : {
+    SHADOW_CHECK();
+    MethodRecord* resolved = cp->entries[readU16(pc + 1)].method;
+    Ref receiver =
+        *reinterpret_cast<Slot*>(reinterpret_cast<uint8_t*>(sp) + resolved->argBytes - 4);
+    if (HM_UNLIKELY(receiver == 0)) {
+        THROW(PRE(NULL_POINTER));
+    }
+    SAVE();
+    callee = interfaceTarget(CLASS_OF(receiver), resolved);
+    length = 5;
+    goto invoke;
+}
+
+invoke : {
+    // The fast path: bytecode, not synchronized, and the frame fits in the current chunk.
+    uint32_t flags = callee->accessFlags;
+    if (HM_LIKELY(!(flags & (ACC_NATIVE | ACC_SYNCHRONIZED)) && callee->code != nullptr)) {
+        uint32_t argBytes = callee->argBytes;
+        uint8_t* args = reinterpret_cast<uint8_t*>(sp);
+        const auto* trailer = reinterpret_cast<const StackChunkTrailer*>(base + frame->trailer);
+        const uint8_t* dataStart = reinterpret_cast<const uint8_t*>(trailer) - trailer->size;
+        uint32_t need = callee->maxLocals + callee->maxStack + kFrameOverhead - argBytes;
+        if (HM_LIKELY(uintptr_t(args - dataStart) >= need)) {
+            auto* f = reinterpret_cast<JavaFrame*>(args + argBytes - callee->maxLocals -
+                                                   sizeof(JavaFrame));
+            f->callerSp = uint32_t(args + argBytes - base);
+            f->returnPc = uint32_t(pc + length - method->code);
+            f->method = methodIndexOf(callee);
+            f->previous = uint32_t(reinterpret_cast<uint8_t*>(frame) - base);
+            f->chunk = frame->chunk;
+            f->monitor = 0;
+            f->trailer = frame->trailer;
+            frame = f;
+            method = callee;
+            cp = callee->cls->info->constantPool;
+            locals = frameLocals(f, callee);
+            sp = reinterpret_cast<Slot*>(f);
+            pc = callee->code;
+            vmFrame = frame;
+            vmLocals = locals;
+            vmCp = cp;
+            DISPATCH();
+        }
+    }
+    SLOW(invokeSlow(callee, length));
+}
+
+    // Pseudo-instructions.
+op_class_init:
+    SLOW(runClassInit());
+op_class_init_done:
+    SLOW(finishClassInit());
+op_thread_exit:
+    SAVE();
+    gthread_exit();
+    RESUME();
+
+#undef OPCODES
+}

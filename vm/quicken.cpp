@@ -1,0 +1,445 @@
+// The instructions that name constant-pool entries: their first execution resolves the entry
+// and rewrites the instruction into its quick form, which the loop then runs. Also the
+// quick forms' allocation paths and the shadowing of image classes by library programs.
+#include <cstring>
+#include <string>
+
+#include "vm/bytecode.h"
+#include "vm/core.h"
+#include "vm/exception.h"
+#include "vm/fatal.h"
+#include "vm/heap.h"
+#include "vm/interp.h"
+#include "vm/interp_slow.h"
+#include "vm/loader.h"
+#include "vm/osdep.h"
+#include "vm/program.h"
+#include "vm/resolve.h"
+
+namespace {
+
+bool isWide(const FieldRecord* f) {
+    return f->key[0] == 'J' || f->key[0] == 'D';
+}
+
+Ref receiverAt(uint32_t argBytes) {
+    return *reinterpret_cast<Slot*>(reinterpret_cast<uint8_t*>(vmSp) + argBytes - 4);
+}
+
+void put16(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v >> 8);
+    p[1] = uint8_t(v);
+}
+
+// invokeinterface looks its method up by key in the receiver's class at every execution;
+// the answer only changes when classes go away, so it is cached per class and key.
+struct InterfaceCacheEntry {
+    ClassSlot* cls;
+    const char* key;
+    MethodRecord* method;
+};
+InterfaceCacheEntry interfaceCache[1024];
+
+struct ArrayClassCacheEntry {
+    ClassSlot* element;
+    ClassSlot* array;
+};
+ArrayClassCacheEntry arrayClassCache[256];
+
+} // namespace
+
+void interpreterCachesFlush() {
+    std::memset(interfaceCache, 0, sizeof interfaceCache);
+    std::memset(arrayClassCache, 0, sizeof arrayClassCache);
+}
+
+MethodRecord* interfaceTarget(ClassSlot* cls, MethodRecord* resolved) {
+    const char* key = resolved->key;
+    uintptr_t h = (reinterpret_cast<uintptr_t>(cls) >> 4) ^ (reinterpret_cast<uintptr_t>(key) >> 3);
+    InterfaceCacheEntry& e = interfaceCache[(h ^ (h >> 10)) & 1023];
+    if (e.cls == cls && e.key == key) {
+        return e.method;
+    }
+    MethodRecord* m = rvk_findMethod(cls, key);
+    if (!m) {
+        osDepPrintf("NoSuchMethodError\n");
+        rvk_fatal(FATAL_GENERIC);
+    }
+    e = InterfaceCacheEntry{cls, key, m};
+    return m;
+}
+
+ClassSlot* arrayClassFor(ClassSlot* element, const char** error) {
+    ArrayClassCacheEntry& e = arrayClassCache[element->index & 255];
+    if (e.element == element) {
+        return e.array;
+    }
+    ClassSlot* array = nullptr;
+    if (const char* err = arrayClassOf(&array, element)) {
+        *error = err;
+        return nullptr;
+    }
+    e = ArrayClassCacheEntry{element, array};
+    return array;
+}
+
+void resolveInstruction() {
+    uint8_t* pc = vmPc;
+    uint8_t op = *pc;
+    MethodRecord* current = frameMethod(vmFrame);
+    uint32_t index = readU16(pc + 1);
+    Ref error = 0;
+    switch (op) {
+    case OP_GETSTATIC:
+    case OP_PUTSTATIC: {
+        FieldRecord* f = nullptr;
+        if ((error = resolveFieldRef(&f, current, index, op))) {
+            break;
+        }
+        // Until the class is initialised the quick form keeps checking.
+        bool ready = f->cls->state & CLASS_INITIALIZED;
+        if (op == OP_GETSTATIC) {
+            *pc = isWide(f) ? (ready ? OP_GETSTATIC2_QUICK : OP_GETSTATIC2_QUICK_INIT)
+                            : (ready ? OP_GETSTATIC_QUICK : OP_GETSTATIC_QUICK_INIT);
+        } else {
+            *pc = isWide(f) ? (ready ? OP_PUTSTATIC2_QUICK : OP_PUTSTATIC2_QUICK_INIT)
+                            : (ready ? OP_PUTSTATIC_QUICK : OP_PUTSTATIC_QUICK_INIT);
+        }
+        return;
+    }
+    case OP_GETFIELD:
+    case OP_PUTFIELD: {
+        FieldRecord* f = nullptr;
+        if ((error = resolveFieldRef(&f, current, index, op))) {
+            break;
+        }
+        if (op == OP_GETFIELD && vmSp[0] == 0) {
+            error = preallocatedExceptions[PRE_NULL_POINTER];
+            break;
+        }
+        if (f->offset > 0xFFFF) {
+            error = rvk_newThrowable("java/lang/VirtualMachineError");
+            break;
+        }
+        put16(pc + 1, f->offset);
+        *pc = op == OP_GETFIELD ? (isWide(f) ? OP_GETFIELD2_QUICK : OP_GETFIELD_QUICK)
+                                : (isWide(f) ? OP_PUTFIELD2_QUICK : OP_PUTFIELD_QUICK);
+        return;
+    }
+    case OP_INVOKEVIRTUAL:
+    case OP_INVOKESPECIAL:
+    case OP_INVOKESTATIC:
+    case OP_INVOKEINTERFACE: {
+        MethodRecord* m = nullptr;
+        if ((error = resolveMethodRef(&m, current, index, op == OP_INVOKESTATIC))) {
+            break;
+        }
+        if (op == OP_INVOKESTATIC) {
+            *pc = (m->cls->state & CLASS_INITIALIZED) ? OP_INVOKESTATIC_QUICK
+                                                      : OP_INVOKESTATIC_QUICK_INIT;
+            return;
+        }
+        Ref receiver = receiverAt(m->argBytes);
+        if (receiver == 0) {
+            error = preallocatedExceptions[PRE_NULL_POINTER];
+            break;
+        }
+        if (op == OP_INVOKESPECIAL) {
+            *pc = OP_INVOKESPECIAL_QUICK;
+        } else if (op == OP_INVOKEINTERFACE) {
+            interfaceTarget(rvk_getClass(receiver), m); // a missing method ends the program
+            *pc = OP_INVOKEINTERFACE_QUICK;
+        } else if (m->argBytes >= 260 || m->vtableIndex >= 256) {
+            *pc = OP_INVOKEVIRTUAL_QUICK_W;
+        } else {
+            pc[1] = uint8_t(m->argBytes - 4);
+            pc[2] = uint8_t(m->vtableIndex);
+            *pc = OP_INVOKEVIRTUAL_QUICK;
+        }
+        return;
+    }
+    case OP_INSTANCEOF:
+        if (vmSp[0] == 0) {
+            vmPc += 3; // null answers 0 without resolving
+            return;
+        }
+        [[fallthrough]];
+    case OP_NEW:
+    case OP_ANEWARRAY:
+    case OP_CHECKCAST:
+    case OP_MULTIANEWARRAY: {
+        if (op == OP_ANEWARRAY && int32_t(vmSp[0]) < 0) {
+            error = rvk_newThrowable("java/lang/NegativeArraySizeException");
+            break;
+        }
+        ClassSlot* c = nullptr;
+        if ((error = resolveClassRef(&c, vmCp, index, current->cls))) {
+            break;
+        }
+        switch (op) {
+        case OP_NEW:
+            *pc = (c->state & CLASS_INITIALIZED) ? OP_NEW_QUICK : OP_NEW_QUICK_INIT;
+            return;
+        case OP_ANEWARRAY: *pc = OP_ANEWARRAY_QUICK; return;
+        case OP_MULTIANEWARRAY: *pc = OP_MULTIANEWARRAY_QUICK; return;
+        case OP_INSTANCEOF: *pc = OP_INSTANCEOF_QUICK; return;
+        default:
+            if (vmSp[0] != 0 && !rvk_isAssignable(c, rvk_getClass(vmSp[0]))) {
+                error = preallocatedExceptions[PRE_CLASS_CAST];
+                break;
+            }
+            *pc = OP_CHECKCAST_QUICK;
+            return;
+        }
+        break;
+    }
+    default: rvk_abort("invalid byte code");
+    }
+    rvk_throw(error);
+}
+
+void newInstance(ClassSlot* cls) {
+    Ref object = rvk_newObject(cls);
+    if (!object) {
+        rvk_throw(preallocatedExceptions[PRE_OUT_OF_MEMORY]);
+        return;
+    }
+    *--vmSp = object;
+    vmPc += 3;
+}
+
+void newObjectArray(ClassSlot* element, bool imageOnly) {
+    int32_t count = int32_t(vmSp[0]);
+    if (count < 0) {
+        rvk_throw(rvk_newThrowable("java/lang/NegativeArraySizeException"));
+        return;
+    }
+    const char* error = "java/lang/ClassNotFoundException";
+    ClassSlot* arrayClass;
+    if (imageOnly) {
+        const char* n = element->info->name;
+        std::string name = n[0] == '[' ? "[" + std::string(n) : "[L" + std::string(n) + ";";
+        arrayClass = findImageClass(name.c_str());
+    } else {
+        arrayClass = arrayClassFor(element, &error);
+    }
+    if (!arrayClass) {
+        rvk_throw(rvk_newThrowable(error));
+        return;
+    }
+    Ref array = rvk_newArray(arrayClass, count);
+    if (!array) {
+        rvk_throw(preallocatedExceptions[PRE_OUT_OF_MEMORY]);
+        return;
+    }
+    vmSp[0] = array;
+    vmPc += 3;
+}
+
+void newPrimitiveArray(uint32_t typeCode) {
+    if (typeCode < 4 || typeCode > 11) {
+        osDepPrintf("INVALID BYTECODE : %d\n", *vmPc);
+        rvk_abort("invalid byte code");
+    }
+    int32_t count = int32_t(vmSp[0]);
+    if (count < 0) {
+        rvk_throw(rvk_newThrowable("java/lang/NegativeArraySizeException"));
+        return;
+    }
+    Ref array = rvk_newArray(primitiveArrayClasses[typeCode], count);
+    if (!array) {
+        rvk_throw(preallocatedExceptions[PRE_OUT_OF_MEMORY]);
+        return;
+    }
+    vmSp[0] = array;
+    vmPc += 2;
+}
+
+void newMultiArrayQuick(ClassSlot* arrayClass, uint32_t dimensions) {
+    if (dimensions == 0) {
+        rvk_abort("invalid byte code");
+    }
+    // The counts are copied off the stack chunk, which the allocations may move.
+    Slot counts[256];
+    std::memcpy(counts, vmSp, dimensions * sizeof(Slot));
+    Ref array = 0;
+    if (Ref error = newMultiArray(&array, arrayClass, counts, int(dimensions) - 1)) {
+        rvk_throw(error);
+        return;
+    }
+    vmSp += dimensions - 1;
+    vmSp[0] = array;
+    vmPc += 4;
+}
+
+namespace {
+
+// The library program's class of that name, initialised when asked; null when the
+// instruction must wait (initialisation started) or has thrown.
+ClassSlot* loadShadowing(const char* name, bool initialise) {
+    ClassSlot* c = nullptr;
+    if (const char* error = rvk_loadClass(&c, name)) {
+        rvk_throw(rvk_newThrowable(error));
+        return nullptr;
+    }
+    if (initialise && !(c->state & CLASS_INITIALIZED) && !startClassInit(c)) {
+        return nullptr;
+    }
+    return c;
+}
+
+bool staticFieldShadowed(uint8_t op, FieldRecord* f) {
+    if (!programOverridesClass(f->cls->info->name)) {
+        return false;
+    }
+    ClassSlot* c = loadShadowing(f->cls->info->name, true);
+    if (!c) {
+        return true;
+    }
+    FieldRecord* own = rvk_findField(c, f->key);
+    if (!own) {
+        rvk_throw(rvk_newThrowable("java/lang/Error"));
+        return true;
+    }
+    switch (op) {
+    case OP_GETSTATIC_QUICK:
+    case OP_GETSTATIC_QUICK_INIT: *--vmSp = *own->address; break;
+    case OP_PUTSTATIC_QUICK:
+    case OP_PUTSTATIC_QUICK_INIT: *own->address = *vmSp++; break;
+    case OP_GETSTATIC2_QUICK:
+    case OP_GETSTATIC2_QUICK_INIT:
+        vmSp -= 2;
+        std::memcpy(vmSp, own->address, 8);
+        break;
+    default:
+        std::memcpy(own->address, vmSp, 8);
+        vmSp += 2;
+        break;
+    }
+    vmPc += 3;
+    return true;
+}
+
+// The receiver's class, or the library program's class of its name.
+ClassSlot* receiverClass(Ref receiver, bool* shadowed) {
+    ClassSlot* cls = rvk_getClass(receiver);
+    *shadowed = programOverridesClass(cls->info->name);
+    if (*shadowed) {
+        ClassSlot* own = nullptr;
+        if (!rvk_loadClass(&own, cls->info->name)) {
+            return own;
+        }
+    }
+    return cls;
+}
+
+} // namespace
+
+bool quickShadowed() {
+    uint8_t* pc = vmPc;
+    uint8_t op = *pc;
+    CpEntry* entries = vmCp->entries;
+    uint32_t index = readU16(pc + 1);
+    switch (op) {
+    case OP_GETSTATIC_QUICK:
+    case OP_PUTSTATIC_QUICK:
+    case OP_GETSTATIC2_QUICK:
+    case OP_PUTSTATIC2_QUICK:
+    case OP_GETSTATIC_QUICK_INIT:
+    case OP_PUTSTATIC_QUICK_INIT:
+    case OP_GETSTATIC2_QUICK_INIT:
+    case OP_PUTSTATIC2_QUICK_INIT: return staticFieldShadowed(op, entries[index].field);
+    case OP_INVOKESPECIAL_QUICK:
+    case OP_INVOKESTATIC_QUICK:
+    case OP_INVOKESTATIC_QUICK_INIT: {
+        MethodRecord* m = entries[index].method;
+        if (!programOverridesClass(m->cls->info->name)) {
+            return false;
+        }
+        if (op == OP_INVOKESPECIAL_QUICK && receiverAt(m->argBytes) == 0) {
+            rvk_throw(preallocatedExceptions[PRE_NULL_POINTER]);
+            return true;
+        }
+        ClassSlot* c = loadShadowing(m->cls->info->name, true);
+        if (!c) {
+            return true;
+        }
+        MethodRecord* own = rvk_findMethod(c, m->key);
+        if (!own) {
+            rvk_throw(rvk_newThrowable("java/lang/Error"));
+            return true;
+        }
+        invokeSlow(own, 3);
+        return true;
+    }
+    case OP_INVOKEVIRTUAL_QUICK:
+    case OP_INVOKEVIRTUAL_QUICK_W:
+    case OP_INVOKEINTERFACE_QUICK: {
+        MethodRecord* resolved = op == OP_INVOKEVIRTUAL_QUICK ? nullptr : entries[index].method;
+        uint32_t argBytes = resolved ? resolved->argBytes : pc[1] + 4u;
+        Ref receiver = receiverAt(argBytes);
+        if (receiver == 0) {
+            return false; // the quick form throws
+        }
+        bool shadowed = resolved && programOverridesClass(resolved->cls->info->name);
+        bool receiverShadowed = false;
+        ClassSlot* cls = receiverClass(receiver, &receiverShadowed);
+        if (!shadowed && !receiverShadowed) {
+            return false;
+        }
+        MethodRecord* m;
+        if (op == OP_INVOKEINTERFACE_QUICK) {
+            m = rvk_findMethod(cls, resolved->key);
+            if (!m) {
+                osDepPrintf("NoSuchMethodError\n");
+                rvk_fatal(FATAL_GENERIC);
+            }
+        } else {
+            m = cls->info->vtable[resolved ? resolved->vtableIndex : pc[2]];
+        }
+        invokeSlow(m, op == OP_INVOKEINTERFACE_QUICK ? 5 : 3);
+        return true;
+    }
+    case OP_NEW_QUICK:
+    case OP_NEW_QUICK_INIT: {
+        ClassSlot* cls = entries[index].cls;
+        if (!programOverridesClass(cls->info->name)) {
+            return false;
+        }
+        if (ClassSlot* c = loadShadowing(cls->info->name, true)) {
+            newInstance(c);
+        }
+        return true;
+    }
+    case OP_ANEWARRAY_QUICK:
+    case OP_MULTIANEWARRAY_QUICK:
+    case OP_CHECKCAST_QUICK:
+    case OP_INSTANCEOF_QUICK: {
+        ClassSlot* cls = entries[index].cls;
+        if (!programOverridesClass(cls->info->name)) {
+            return false;
+        }
+        ClassSlot* c = loadShadowing(cls->info->name, false);
+        if (!c) {
+            return true;
+        }
+        if (op == OP_ANEWARRAY_QUICK) {
+            newObjectArray(c, false);
+        } else if (op == OP_MULTIANEWARRAY_QUICK) {
+            newMultiArrayQuick(c, pc[3]);
+        } else {
+            Ref object = vmSp[0];
+            bool is = object != 0 && rvk_isAssignable(c, rvk_getClass(object));
+            if (op == OP_INSTANCEOF_QUICK) {
+                vmSp[0] = is;
+            } else if (object != 0 && !is) {
+                rvk_throw(preallocatedExceptions[PRE_CLASS_CAST]);
+                return true;
+            }
+            vmPc += 3;
+        }
+        return true;
+    }
+    default: return false;
+    }
+}
