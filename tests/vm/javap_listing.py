@@ -94,6 +94,8 @@ def javap_listing(classes_dir, names):
                 value = float_bits(value, True)
             elif kind == 'long':
                 value = value.rstrip('l')
+            elif kind == 'String':
+                value = value.replace("\\'", "'")  # javap writes ' as \'
             line_out += ' %s %s' % (kind, value)
         elif operand:
             line_out += ' ' + operand.replace(',  ', ', ').replace(',', ', ').replace(',  ', ', ')

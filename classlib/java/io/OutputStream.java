@@ -14,7 +14,7 @@ public abstract class OutputStream {
         if (b == null) {
             throw new NullPointerException();
         }
-        if (off < 0 || len < 0 || off > b.length - len) {
+        if (off < 0 || len < 0 || len > b.length - off) {
             throw new IndexOutOfBoundsException();
         }
         for (int i = 0; i < len; i++) {

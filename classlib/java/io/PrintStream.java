@@ -1,35 +1,63 @@
 package java.io;
 
-// Text goes out one byte per char (its low 8 bits), as the handset's byte text.
+// Text output that never throws: errors set a flag that checkError reports. Characters are
+// written in the default encoding, without allocating (a program that caught an
+// OutOfMemoryError can still print).
 public class PrintStream extends OutputStream {
     private OutputStream out;
-    private boolean trouble;
+    private boolean autoFlush;
+    private boolean trouble = false;
+    // The default encoding, looked up at the first character outside ASCII.
+    private int kind = -1;
+    private byte[] charBytes;
 
     public PrintStream(OutputStream out) {
+        this(out, false);
+    }
+
+    public PrintStream(OutputStream out, boolean autoFlush) {
         if (out == null) {
-            throw new NullPointerException();
+            throw new NullPointerException("Null output stream");
         }
         this.out = out;
+        this.autoFlush = autoFlush;
+    }
+
+    private void ensureOpen() throws IOException {
+        if (out == null) {
+            throw new IOException("Stream closed");
+        }
     }
 
     public void flush() {
-        try {
-            out.flush();
-        } catch (IOException e) {
-            trouble = true;
+        synchronized (this) {
+            try {
+                ensureOpen();
+                out.flush();
+            } catch (IOException x) {
+                trouble = true;
+            }
         }
     }
 
     public void close() {
-        try {
-            out.close();
-        } catch (IOException e) {
-            trouble = true;
+        synchronized (this) {
+            if (out == null) {
+                return;
+            }
+            try {
+                out.close();
+            } catch (IOException x) {
+                trouble = true;
+            }
+            out = null;
         }
     }
 
     public boolean checkError() {
-        flush();
+        if (out != null) {
+            flush();
+        }
         return trouble;
     }
 
@@ -39,93 +67,182 @@ public class PrintStream extends OutputStream {
 
     public void write(int b) {
         try {
-            out.write(b);
-        } catch (IOException e) {
+            synchronized (this) {
+                ensureOpen();
+                out.write(b);
+                if (b == '\n' && autoFlush) {
+                    out.flush();
+                }
+            }
+        } catch (IOException x) {
             trouble = true;
         }
     }
 
     public void write(byte[] buf, int off, int len) {
         try {
-            out.write(buf, off, len);
-        } catch (IOException e) {
+            synchronized (this) {
+                ensureOpen();
+                out.write(buf, off, len);
+                if (autoFlush) {
+                    out.flush();
+                }
+            }
+        } catch (IOException x) {
             trouble = true;
         }
     }
 
-    private void writeChars(String s) {
-        int n = s.length();
-        for (int i = 0; i < n; i++) {
-            write(s.charAt(i) & 0xFF);
+    private void write(String s) {
+        try {
+            synchronized (this) {
+                ensureOpen();
+                int length = s.length();
+                for (int i = 0; i < length; i++) {
+                    writeChar(s.charAt(i));
+                }
+                if (autoFlush && s.indexOf('\n') >= 0) {
+                    out.flush();
+                }
+            }
+        } catch (IOException x) {
+            trouble = true;
         }
     }
 
+    private void writeChar(char c) throws IOException {
+        if (c < 0x80) {
+            out.write(c);
+            return;
+        }
+        if (kind < 0) {
+            charBytes = new byte[3];
+            kind = InputStreamReader.defaultKind();
+        }
+        int n = OutputStreamWriter.encodeChar(kind, c, charBytes, 0);
+        out.write(charBytes, 0, n);
+    }
+
+    private void newLine() {
+        write("\n");
+    }
+
     public void print(boolean b) {
-        writeChars(b ? "true" : "false");
+        write(b ? "true" : "false");
     }
 
     public void print(char c) {
-        write(c & 0xFF);
+        try {
+            synchronized (this) {
+                ensureOpen();
+                writeChar(c);
+            }
+        } catch (IOException x) {
+            trouble = true;
+        }
     }
 
     public void print(int i) {
-        writeChars(String.valueOf(i));
+        write(String.valueOf(i));
     }
 
     public void print(long l) {
-        writeChars(String.valueOf(l));
+        write(String.valueOf(l));
+    }
+
+    public void print(float f) {
+        write(String.valueOf(f));
+    }
+
+    public void print(double d) {
+        write(String.valueOf(d));
     }
 
     public void print(char[] s) {
-        for (int i = 0; i < s.length; i++) {
-            write(s[i] & 0xFF);
+        try {
+            synchronized (this) {
+                ensureOpen();
+                for (int i = 0; i < s.length; i++) {
+                    writeChar(s[i]);
+                }
+            }
+        } catch (IOException x) {
+            trouble = true;
         }
     }
 
     public void print(String s) {
-        writeChars(s == null ? "null" : s);
+        write(s == null ? "null" : s);
     }
 
     public void print(Object obj) {
-        writeChars(String.valueOf(obj));
+        write(String.valueOf(obj));
     }
 
     public void println() {
-        write('\n');
+        newLine();
     }
 
     public void println(boolean x) {
-        print(x);
-        println();
+        synchronized (this) {
+            print(x);
+            newLine();
+        }
     }
 
     public void println(char x) {
-        print(x);
-        println();
+        synchronized (this) {
+            print(x);
+            newLine();
+        }
     }
 
     public void println(int x) {
-        print(x);
-        println();
+        synchronized (this) {
+            print(x);
+            newLine();
+        }
     }
 
     public void println(long x) {
-        print(x);
-        println();
+        synchronized (this) {
+            print(x);
+            newLine();
+        }
+    }
+
+    public void println(float x) {
+        synchronized (this) {
+            print(x);
+            newLine();
+        }
+    }
+
+    public void println(double x) {
+        synchronized (this) {
+            print(x);
+            newLine();
+        }
     }
 
     public void println(char[] x) {
-        print(x);
-        println();
+        synchronized (this) {
+            print(x);
+            newLine();
+        }
     }
 
     public void println(String x) {
-        print(x);
-        println();
+        synchronized (this) {
+            print(x);
+            newLine();
+        }
     }
 
     public void println(Object x) {
-        print(x);
-        println();
+        synchronized (this) {
+            print(x);
+            newLine();
+        }
     }
 }

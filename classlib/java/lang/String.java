@@ -1,5 +1,14 @@
 package java.lang;
 
+import java.io.ByteArrayInputStream;
+import java.io.ByteArrayOutputStream;
+import java.io.IOException;
+import java.io.InputStreamReader;
+import java.io.OutputStreamWriter;
+import java.io.Reader;
+import java.io.UnsupportedEncodingException;
+import java.io.Writer;
+
 public final class String {
     // The virtual machine reads these three fields in this order.
     private char[] value;
@@ -105,7 +114,7 @@ public final class String {
             if (a == b) {
                 continue;
             }
-            if (ignoreCase && toUpper(a) == toUpper(b)) {
+            if (ignoreCase && Character.toUpperCase(a) == Character.toUpperCase(b)) {
                 continue;
             }
             return false;
@@ -121,9 +130,7 @@ public final class String {
     public String toLowerCase() {
         char[] chars = toCharArray();
         for (int i = 0; i < chars.length; i++) {
-            if (chars[i] >= 'A' && chars[i] <= 'Z') {
-                chars[i] = (char) (chars[i] + ('a' - 'A'));
-            }
+            chars[i] = Character.toLowerCase(chars[i]);
         }
         return new String(chars);
     }
@@ -131,16 +138,9 @@ public final class String {
     public String toUpperCase() {
         char[] chars = toCharArray();
         for (int i = 0; i < chars.length; i++) {
-            chars[i] = toUpper(chars[i]);
+            chars[i] = Character.toUpperCase(chars[i]);
         }
         return new String(chars);
-    }
-
-    private static char toUpper(char c) {
-        if (c >= 'a' && c <= 'z') {
-            return (char) (c - ('a' - 'A'));
-        }
-        return c;
     }
 
     public static String valueOf(Object obj) {
@@ -181,5 +181,129 @@ public final class String {
             digits[--pos] = '-';
         }
         return new String(digits, pos, digits.length - pos);
+    }
+
+    public String(byte[] bytes) {
+        this(bytes, 0, bytes.length);
+    }
+
+    public String(byte[] bytes, int offset, int length) {
+        checkBounds(bytes, offset, length);
+        setChars(decode(new InputStreamReader(new ByteArrayInputStream(bytes, offset, length)),
+                        length));
+    }
+
+    public String(byte[] bytes, String enc) throws UnsupportedEncodingException {
+        this(bytes, 0, bytes.length, enc);
+    }
+
+    public String(byte[] bytes, int offset, int length, String enc)
+        throws UnsupportedEncodingException {
+        checkBounds(bytes, offset, length);
+        setChars(decode(new InputStreamReader(new ByteArrayInputStream(bytes, offset, length),
+                                              enc),
+                        length));
+    }
+
+    private static void checkBounds(byte[] bytes, int offset, int length) {
+        if (offset < 0 || length < 0 || offset > bytes.length - length) {
+            throw new StringIndexOutOfBoundsException();
+        }
+    }
+
+    private void setChars(char[] chars) {
+        value = chars;
+        offset = 0;
+        count = chars.length;
+    }
+
+    // Every character a reader over length bytes gives: never more than length.
+    private static char[] decode(Reader reader, int length) {
+        char[] buf = new char[length];
+        int n = 0;
+        try {
+            int got;
+            while (n < length && (got = reader.read(buf, n, length - n)) > 0) {
+                n += got;
+            }
+        } catch (IOException e) {
+        }
+        if (n == length) {
+            return buf;
+        }
+        char[] chars = new char[n];
+        System.arraycopy(buf, 0, chars, 0, n);
+        return chars;
+    }
+
+    public byte[] getBytes() {
+        ByteArrayOutputStream bytes = new ByteArrayOutputStream(count);
+        return encode(bytes, new OutputStreamWriter(bytes));
+    }
+
+    public byte[] getBytes(String enc) throws UnsupportedEncodingException {
+        ByteArrayOutputStream bytes = new ByteArrayOutputStream(count);
+        return encode(bytes, new OutputStreamWriter(bytes, enc));
+    }
+
+    private byte[] encode(ByteArrayOutputStream bytes, Writer writer) {
+        try {
+            writer.write(value, offset, count);
+        } catch (IOException e) {
+        }
+        return bytes.toByteArray();
+    }
+
+    public int compareToIgnoreCase(String str) {
+        int n = Math.min(count, str.count);
+        for (int i = 0; i < n; i++) {
+            char c1 = value[offset + i];
+            char c2 = str.value[str.offset + i];
+            if (c1 != c2) {
+                c1 = Character.toLowerCase(Character.toUpperCase(c1));
+                c2 = Character.toLowerCase(Character.toUpperCase(c2));
+                if (c1 != c2) {
+                    return c1 - c2;
+                }
+            }
+        }
+        return count - str.count;
+    }
+
+    public boolean regionMatches(int toffset, String other, int ooffset, int len) {
+        return regionMatches(false, toffset, other, ooffset, len);
+    }
+
+    public int lastIndexOf(String str) {
+        return lastIndexOf(str, count);
+    }
+
+    public int lastIndexOf(String str, int fromIndex) {
+        int rightIndex = count - str.count;
+        if (fromIndex > rightIndex) {
+            fromIndex = rightIndex;
+        }
+        for (int i = fromIndex; i >= 0; i--) {
+            if (regionMatches(false, i, str, 0, str.count)) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    public static String valueOf(float f) {
+        return Float.toString(f);
+    }
+
+    public static String valueOf(double d) {
+        return Double.toString(d);
+    }
+
+    public static String copyValueOf(char[] data, int offset, int count) {
+        return valueOf(data, offset, count);
+    }
+
+    public static String copyValueOf(char[] data) {
+        return valueOf(data);
     }
 }

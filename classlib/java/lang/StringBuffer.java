@@ -140,4 +140,112 @@ public final class StringBuffer {
     public native String toString();
 
     private static native void rvkSetNullString(String s);
+
+    public StringBuffer append(char[] str, int offset, int len) {
+        return append(String.valueOf(str, offset, len));
+    }
+
+    public StringBuffer append(float f) {
+        return append(Float.toString(f));
+    }
+
+    public StringBuffer append(double d) {
+        return append(Double.toString(d));
+    }
+
+    public synchronized StringBuffer delete(int start, int end) {
+        if (start < 0) {
+            throw new StringIndexOutOfBoundsException();
+        }
+        if (end > count) {
+            end = count;
+        }
+        if (start > end) {
+            throw new StringIndexOutOfBoundsException();
+        }
+        int len = end - start;
+        if (len > 0) {
+            if (shared) {
+                copy();
+            }
+            System.arraycopy(value, start + len, value, start, count - end);
+            count -= len;
+        }
+        return this;
+    }
+
+    public synchronized StringBuffer deleteCharAt(int index) {
+        if (index < 0 || index >= count) {
+            throw new StringIndexOutOfBoundsException();
+        }
+        if (shared) {
+            copy();
+        }
+        System.arraycopy(value, index + 1, value, index, count - index - 1);
+        count--;
+        return this;
+    }
+
+    public synchronized StringBuffer replace(int start, int end, String str) {
+        if (start < 0 || start > count || start > end) {
+            throw new StringIndexOutOfBoundsException();
+        }
+        if (end > count) {
+            end = count;
+        }
+        int len = str.length();
+        int newCount = count + len - (end - start);
+        if (newCount > value.length) {
+            expandCapacity(newCount);
+        } else if (shared) {
+            copy();
+        }
+        System.arraycopy(value, end, value, start + len, count - end);
+        str.getChars(0, len, value, start);
+        count = newCount;
+        return this;
+    }
+
+    public String substring(int start) {
+        return substring(start, count);
+    }
+
+    public synchronized String substring(int start, int end) {
+        if (start < 0 || end > count || start > end) {
+            throw new StringIndexOutOfBoundsException();
+        }
+        return new String(value, start, end - start);
+    }
+
+    public synchronized StringBuffer insert(int index, char[] str) {
+        return insert(index, new String(str));
+    }
+
+    public StringBuffer insert(int offset, Object obj) {
+        return insert(offset, String.valueOf(obj));
+    }
+
+    public StringBuffer insert(int offset, boolean b) {
+        return insert(offset, String.valueOf(b));
+    }
+
+    public StringBuffer insert(int offset, char c) {
+        return insert(offset, String.valueOf(c));
+    }
+
+    public StringBuffer insert(int offset, int i) {
+        return insert(offset, String.valueOf(i));
+    }
+
+    public StringBuffer insert(int offset, long l) {
+        return insert(offset, String.valueOf(l));
+    }
+
+    public StringBuffer insert(int offset, float f) {
+        return insert(offset, Float.toString(f));
+    }
+
+    public StringBuffer insert(int offset, double d) {
+        return insert(offset, Double.toString(d));
+    }
 }

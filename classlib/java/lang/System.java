@@ -28,5 +28,15 @@ public final class System {
     private static native String getProperty0(String key);
 
     public static void gc() {
+        Runtime.getRuntime().gc();
     }
+
+    // Ends the calling program with status as its exit value: its threads stop, its
+    // resources are released, the other programs go on (the system program's end ends the
+    // virtual machine).
+    public static void exit(int status) {
+        exit0(status);
+    }
+
+    private static native void exit0(int status);
 }

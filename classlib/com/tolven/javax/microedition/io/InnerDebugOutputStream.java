@@ -2,7 +2,7 @@ package com.tolven.javax.microedition.io;
 
 import java.io.OutputStream;
 
-// The console: System.out and System.err write here.
+// Bytes to the emulator's console; System.out and System.err write here.
 public class InnerDebugOutputStream extends OutputStream {
     public InnerDebugOutputStream() {
     }
