@@ -27,7 +27,8 @@ int32_t runnableCount = 0;
 namespace {
 RingLinks readyRing;
 TimerRecord sliceTimer;
-ThreadRecord* pendingWakeThread = nullptr;
+// Threads posted by gthread_postWake, newest first (global lock).
+ThreadRecord* pendingWakes = nullptr;
 bool suspendAcknowledged = true;
 
 void sliceExpired(TimerRecord*) {
@@ -116,7 +117,7 @@ void gthread_init() {
     {
         OsDepLockGuard lock;
         vmRequestFlags.store(0, std::memory_order_relaxed);
-        pendingWakeThread = nullptr;
+        pendingWakes = nullptr;
     }
     pendingStopIndex = kNoPendingStop;
     threadCount = 0;
@@ -246,11 +247,58 @@ void gthread_wakeFirst(ThreadRecord* t) {
 void gthread_postWake(ThreadRecord* t) {
     {
         OsDepLockGuard lock;
-        pendingWakeThread = t;
+        // Each posted thread is kept until the service, so a second post never replaces the
+        // first.
+        if (!t->wakePending) {
+            t->wakePending = true;
+            t->nextPendingWake = pendingWakes;
+            pendingWakes = t;
+        }
         vmRequestFlags.fetch_or(VMREQ_WAKE, std::memory_order_relaxed);
     }
     osDepWakeVm();
 }
+
+namespace {
+
+// Takes a thread off the pending wakes (it ends or its record is reused).
+void forgetPendingWake(ThreadRecord* t) {
+    OsDepLockGuard lock;
+    if (!t->wakePending) {
+        return;
+    }
+    for (ThreadRecord** link = &pendingWakes; *link; link = &(*link)->nextPendingWake) {
+        if (*link == t) {
+            *link = t->nextPendingWake;
+            break;
+        }
+    }
+    t->wakePending = false;
+    t->nextPendingWake = nullptr;
+}
+
+// Wakes every posted thread, in the order the posts came.
+void servePendingWakes() {
+    ThreadRecord* list;
+    {
+        OsDepLockGuard lock;
+        vmRequestFlags.fetch_and(~VMREQ_WAKE, std::memory_order_relaxed);
+        list = nullptr;
+        while (ThreadRecord* t = pendingWakes) {
+            pendingWakes = t->nextPendingWake;
+            t->wakePending = false;
+            t->nextPendingWake = list;
+            list = t;
+        }
+    }
+    while (ThreadRecord* t = list) {
+        list = t->nextPendingWake;
+        t->nextPendingWake = nullptr;
+        gthread_wake(t);
+    }
+}
+
+} // namespace
 
 void gthread_yield() {
     ThreadRecord* t = vmCurrentThread;
@@ -331,16 +379,7 @@ int gthread_service() {
             continue;
         }
         if (flags & VMREQ_WAKE) {
-            ThreadRecord* t;
-            {
-                OsDepLockGuard lock;
-                vmRequestFlags.fetch_and(~VMREQ_WAKE, std::memory_order_relaxed);
-                t = pendingWakeThread;
-                pendingWakeThread = nullptr;
-            }
-            if (t) {
-                gthread_wake(t);
-            }
+            servePendingWakes();
         } else if (flags & VMREQ_LEAVE) {
             vmRequestClear(VMREQ_LEAVE);
             rvk_stop();
@@ -386,6 +425,7 @@ void gthread_exit() {
     threadRingRemove(t);
     ringUnlink(&t->readyLinks);
     gtimer_cancel(&t->timeout);
+    forgetPendingWake(t);
     vmCurrentThread = &vmIdleThread;
     gthread_requestSwitch();
     if (program->liveThreads != 0 || (program->flags & 1)) {
@@ -408,6 +448,7 @@ void gthread_kill(ThreadRecord* t) {
     t->program->liveThreads--;
     setThQ(t->javaThread, 1);
     threadRingRemove(t);
+    forgetPendingWake(t);
     t->flags &= ~THREAD_ALIVE;
     if (t == vmCurrentThread) {
         vmCurrentThread = &vmIdleThread;

@@ -66,6 +66,9 @@ struct ThreadRecord {
     ResumeFn resumeFn;
     uint32_t resumeArg;
     ThreadRecord* nextFree; // the program's free list
+    // Wakes posted by host threads and not served yet (guarded by the global lock).
+    ThreadRecord* nextPendingWake;
+    bool wakePending;
 };
 
 // The ring of all threads: a head node whose links point at itself when empty.
@@ -143,6 +146,8 @@ int gthread_timedOut();
 void gthread_sleep(int64_t ms);
 void gthread_wake(ThreadRecord* thread);
 void gthread_wakeFirst(ThreadRecord* thread);
+// For host threads: asks the VM thread to wake the thread before its next instruction. Every
+// thread posted before the request is served is woken, each once.
 void gthread_postWake(ThreadRecord* thread);
 
 void gthread_yield();
@@ -158,6 +163,14 @@ void gthread_clearSuspendAck();
 void gthread_exit();
 void gthread_kill(ThreadRecord* thread);
 void gthread_stop(ThreadRecord* thread);
+
+// The timer queue on a thread's own timeout record.
+inline int gtimer_setForThread(ThreadRecord* thread, int64_t ms, TimerCallback callback) {
+    return gtimer_set(&thread->timeout, ms, callback);
+}
+inline void gtimer_cancelForThread(ThreadRecord* thread) {
+    gtimer_cancel(&thread->timeout);
+}
 
 // Saves the running registers into the current record, or loads them from it.
 void gthread_saveRegisters(ThreadRecord* t);
