@@ -7,7 +7,14 @@
 //   where this VM throws a java/lang/Error);
 // - the VM traces every exception on the console (removed by programOutput), the JDK prints
 //   uncaught ones to standard error;
-// - Object.hashCode and identityHashCode are the reference itself.
+// - Object.hashCode and identityHashCode are the reference itself;
+// - Double.toString and Float.toString write twenty decimals or a padded exponent form (the
+//   programs print the bits of doubles instead); String.indexOf of an empty string from the
+//   end or beyond answers -1, and String.getChars into a short array throws
+//   ArrayIndexOutOfBoundsException (tests/vm/thread_test.cpp checks those answers);
+// - exception messages are not compared (the natives' exceptions have none);
+// - time zones know their current rules only, so the programs use dates under them;
+//   Character knows ISO Latin-1 and the handset's common blocks, not all of Unicode.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,8 +25,11 @@
 namespace {
 
 std::string runJdk(const std::string& mainClass) {
-    std::string command =
-        std::string(JAVA_BINARY) + " -Xint -cp " + JAVA_CLASSES_DIR + " " + mainClass;
+    // The handset's default zone; English names of days and months in both runs.
+    std::string command = std::string(JAVA_BINARY) +
+                          " -Xint -Duser.timezone=Asia/Seoul -Duser.language=en"
+                          " -Duser.country=US -cp " +
+                          JAVA_CLASSES_DIR + " " + mainClass;
     std::string out;
     FILE* p = popen(command.c_str(), "r");
     if (!p) {
@@ -54,6 +64,9 @@ INSTANTIATE_TEST_SUITE_P(Programs, Differential,
                          ::testing::Values("IntArith", "LongArith", "FloatConv", "Switches",
                                            "Finally", "Arrays", "Dispatch", "ClinitOrder",
                                            "SyncExceptions", "Recursion", "Monitors", "Wide",
-                                           "Evolved"));
+                                           "Evolved", "StringOps", "StringBufferOps", "NumberOps",
+                                           "CharacterOps", "MathOps", "VectorOps", "HashtableOps",
+                                           "RandomOps", "CalendarOps", "DateOps", "StreamOps",
+                                           "ThreadOps"));
 
 } // namespace

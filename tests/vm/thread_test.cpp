@@ -1,0 +1,158 @@
+// Green threads and the scheduler, seen from Java programs: slices by priority, wake order,
+// idling, wakes posted by host threads, program exit.
+#include <gtest/gtest.h>
+
+#include <time.h>
+
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/vm/vm_run.h"
+#include "vm/nativestack.h"
+#include "vm/osdep.h"
+#include "vm/thread.h"
+
+namespace {
+
+VmRunResult run(const std::string& mainClass, const std::string& arguments = "",
+                std::function<void()> beforeRun = nullptr) {
+    VmRunOptions options;
+    options.classPath = JAVA_CLASSES_DIR;
+    options.mainClass = mainClass;
+    options.arguments = arguments;
+    options.heapBytes = 4u << 20;
+    options.beforeRun = std::move(beforeRun);
+    return runVm(options);
+}
+
+TEST(Scheduler, BusyThreadsShareTheVmByPriority) {
+    VmRunResult r = run("threads.Busy", "400");
+    long long low = 0, normal = 0, high = 0;
+    ASSERT_EQ(std::sscanf(programOutput(r.console).c_str(), "counts %lld %lld %lld", &low, &normal,
+                          &high),
+              3)
+        << r.console;
+    // Slices of 1, 5 and 10 ms give counts of about 1 : 5 : 10; a busy host stretches the
+    // slices, so only their order is asserted.
+    EXPECT_GT(low, 0);
+    EXPECT_GT(normal, low) << low << " " << normal << " " << high;
+    EXPECT_GT(high, normal) << low << " " << normal << " " << high;
+    EXPECT_GT(high, low * 2) << low << " " << normal << " " << high;
+}
+
+TEST(Scheduler, SleepsOfEqualLengthEndInTheOrderTheyBegan) {
+    VmRunResult r = run("threads.SleepOrder");
+    EXPECT_EQ(programOutput(r.console), "woke 012345\n");
+}
+
+double cpuSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+std::vector<double> marks;
+double wallAtMark;
+extern "C" void markNative() {
+    marks.push_back(cpuSeconds());
+    wallAtMark =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+TEST(Scheduler, WithEveryThreadBlockedTheVmUsesAlmostNoCpu) {
+    marks.clear();
+    double wallStart = 0;
+    VmRunResult r = run("threads.Idle", "", [&] {
+        ASSERT_TRUE(bindTestNative("threads/Idle", "()V+mark", [] { markNative(); }));
+    });
+    (void)wallStart;
+    EXPECT_EQ(programOutput(r.console), "idle done\n");
+    ASSERT_EQ(marks.size(), 2u);
+    // 0.7 s of waiting: a busy loop would burn all of it.
+    EXPECT_LT(marks[1] - marks[0], 0.1) << "CPU seconds while every thread waited";
+}
+
+std::atomic<ThreadRecord*> parked[2];
+extern "C" void parkNative() {
+    int n = nativePopInt();
+    parked[n].store(vmCurrentThread);
+    gthread_block(nullptr, 0);
+}
+
+TEST(Scheduler, TwoWakesPostedTogetherWakeBothThreads) {
+    parked[0] = parked[1] = nullptr;
+    std::thread poster([] {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((!parked[0] || !parked[1]) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        // Both before the VM can serve either: it takes the same lock to clear the bit.
+        OsDepLockGuard lock;
+        gthread_postWake(parked[0]);
+        gthread_postWake(parked[1]);
+    });
+    VmRunResult r = run("threads.TwoWakes", "", [] {
+        ASSERT_TRUE(bindTestNative("threads/TwoWakes", "(I)V+park", parkNative));
+    });
+    poster.join();
+    std::string out = programOutput(r.console);
+    EXPECT_NE(out.find("woke 0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("woke 1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("both true\n"), std::string::npos) << out;
+}
+
+TEST(ProgramExit, SystemExitEndsTheProgramAndItsThreads) {
+    VmRunResult r = run("threads.Exit", "3");
+    EXPECT_EQ(programOutput(r.console), "short thread ran\njoined false\nexiting\n");
+    EXPECT_EQ(r.interpretResult, 0) << "the system program's exit ends the VM";
+}
+
+const char kNativeAnswers[] = "indexOf -1 1 0 -1\n"
+                              "getChars java.lang.ArrayIndexOutOfBoundsException\n"
+                              "expand 34 40\n"
+                              "overlap 121234\n"
+                              "store s null\n"
+                              "rows 2\n"
+                              "back 1\n"
+                              "int to Object java.lang.ArrayStoreException\n"
+                              "[1234567.00000000000000000000]\n"
+                              "[1.234568E+007                           ]\n"
+                              "[5.000000E-004                           ]\n"
+                              "[1.50000000000000000000] [-0.25000000000000000000]\n"
+                              "parse 12.50000000000000000000 2.50000000000000000000\n"
+                              "refused java.lang.NumberFormatException\n"
+                              "refused java.lang.NumberFormatException\n"
+                              "refused java.lang.NumberFormatException\n"
+                              "refused java.lang.NumberFormatException\n"
+                              "refused java.lang.NumberFormatException\n"
+                              "refused java.lang.NullPointerException\n"
+                              "long 1.000000E+200                           \n"
+                              "second start refused\n"
+                              "ended start refused\n"
+                              "priority 7 alive false\n"
+                              "forName java.lang.String\n"
+                              "missing java/lang/String\n"
+                              "missing no.such.Clazz\n"
+                              "null name\n"
+                              "long name not found\n"
+                              "floor -2.00000000000000000000 1.00000000000000000000\n"
+                              "properties CLDC-1.0 j2me [Aug  8 2003$Name:  $] null\n"
+                              "memory true true true\n"
+                              "equals false -1 1\n";
+
+// Qt sets the C locale from the environment: the number texts must not follow it.
+TEST(JavaLangNatives, AnswerAsTheHandsetDoesInAnyLocale) {
+    for (const char* locale : {"C", "de_DE.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr) << "scripts/install-deps.sh makes it";
+        VmRunResult r = run("threads.Natives");
+        std::setlocale(LC_ALL, "C");
+        EXPECT_EQ(programOutput(r.console), kNativeAnswers);
+    }
+}
+
+} // namespace
