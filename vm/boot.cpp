@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graphics/gfx.h"
+#include "vm/heap_graphics.h"
 #include "handset/fs.h"
 #include "platform/standins.h"
 #include "vm/core.h"
@@ -152,6 +153,7 @@ bool rvk_boot(const char* classPath, const char* mainClass, const char* argument
         methodTableReset();
         interpreterCachesFlush();
         rvk_heapInit();
+        graphicsUseHeap();
         internInit(vmClassImage ? vmClassImage->names : nullptr,
                    vmClassImage ? vmClassImage->keys : nullptr);
         rvk_classInit();

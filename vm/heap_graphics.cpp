@@ -5,6 +5,8 @@
 #include "vm/core.h"
 #include "vm/gc.h"
 #include "vm/heap.h"
+#include "vm/program.h"
+#include "vm/thread.h"
 
 namespace {
 
@@ -12,6 +14,11 @@ uint32_t refusals = 0;
 
 // Largest single request the heap's 32-bit tops can describe.
 constexpr std::size_t kMaxRequest = 0x7FFFFFFF;
+
+int currentProgramIndex() {
+    ProgramRecord* p = vmCurrentThread ? vmCurrentThread->program : nullptr;
+    return p ? programIndex(p) : -1;
+}
 
 class HeapImageMemory final : public ImageMemory {
 public:
@@ -30,7 +37,7 @@ public:
         return r;
     }
     ImgRef alloc_sys_bytes(std::size_t n) override {
-        Ref r = n <= kMaxRequest ? rvk_allocSysBytes(uint32_t(n), -1) : 0;
+        Ref r = n <= kMaxRequest ? rvk_allocSysBytes(uint32_t(n), currentProgramIndex()) : 0;
         if (!r) refusals++;
         return r;
     }
