@@ -1,0 +1,137 @@
+// Offsets, scan lengths and sizes that overflow 32-bit arithmetic, given to the pixel, text and
+// image natives by tests/platform/java/lcdui/Overflows.java. The arrays lie between guard
+// arrays that are poisoned for AddressSanitizer while the calls run and compared afterwards.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "handset/fontlib.h"
+#include "platform/lcdui_natives.h"
+#include "tests/vm/vm_run.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define HM_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HM_ASAN 1
+#endif
+#endif
+#ifdef HM_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace {
+
+// The guards' bodies (header, length and elements) as arena offsets and sizes, and copies.
+struct Guard {
+    uint32_t body;
+    size_t size;
+    std::vector<uint8_t> copy;
+};
+std::vector<Guard> guards;
+bool guardsChanged = false;
+
+void nativeGuard() {
+    Ref array = nativePop();
+    guards.clear();
+    for (uint32_t i = 0; i < arrayLength(array); i++) {
+        Ref g = arrayElements<Ref>(array)[i];
+        uint8_t* body = reinterpret_cast<uint8_t*>(bodyOf(g));
+        size_t n = kArrayHeaderBytes + arrayLength(g);
+        guards.push_back(Guard{arenaOffset(body), n, std::vector<uint8_t>(body, body + n)});
+#ifdef HM_ASAN
+        ASAN_POISON_MEMORY_REGION(body, n);
+#endif
+    }
+}
+
+// Nothing allocates while the guards stand, so the bodies have not moved.
+void nativeUnguard() {
+    nativePop();
+    for (const Guard& g : guards) {
+        uint8_t* body = arenaAt(g.body);
+#ifdef HM_ASAN
+        ASAN_UNPOISON_MEMORY_REGION(body, g.size);
+#endif
+        guardsChanged |= std::memcmp(body, g.copy.data(), g.size) != 0;
+    }
+}
+
+const char* const kOutcomes = "0 getRGBPixels ok\n"
+                              "1 getRGBPixels ok\n"
+                              "2 getRGBPixels ok\n"
+                              "3 getRGBPixels ArrayIndexOutOfBoundsException\n"
+                              "4 getRGBPixels ArrayIndexOutOfBoundsException\n"
+                              "5 getRGBPixels ArrayIndexOutOfBoundsException\n"
+                              "6 getRGBPixels ArrayIndexOutOfBoundsException\n"
+                              "7 getRGBPixels ArrayIndexOutOfBoundsException\n"
+                              "8 getRGBPixels ArrayIndexOutOfBoundsException\n"
+                              "9 getRGBPixels ArrayIndexOutOfBoundsException\n"
+                              "10 getRGBPixels ArrayIndexOutOfBoundsException\n"
+                              "11 getRGBPixels ArrayIndexOutOfBoundsException\n"
+                              "12 getRGBPixels ok\n"
+                              "13 getRGBPixels ArrayIndexOutOfBoundsException\n"
+                              "14 setRGBPixels ok\n"
+                              "15 setRGBPixels ArrayIndexOutOfBoundsException\n"
+                              "16 setRGBPixels ArrayIndexOutOfBoundsException\n"
+                              "17 setRGBPixels ArrayIndexOutOfBoundsException\n"
+                              "18 setRGBPixels ok\n"
+                              "19 getPixels ok\n"
+                              "20 getPixels ArrayIndexOutOfBoundsException\n"
+                              "21 getPixels ArrayIndexOutOfBoundsException\n"
+                              "22 getPixels ArrayIndexOutOfBoundsException\n"
+                              "23 getPixels ArrayIndexOutOfBoundsException\n"
+                              "24 getPixels ArrayIndexOutOfBoundsException\n"
+                              "25 getPixels ArrayIndexOutOfBoundsException\n"
+                              "26 getPixels ok\n"
+                              "27 getPixels ArrayIndexOutOfBoundsException\n"
+                              "28 setPixels ok\n"
+                              "29 setPixels ArrayIndexOutOfBoundsException\n"
+                              "30 setPixels ArrayIndexOutOfBoundsException\n"
+                              "31 setPixels ok\n"
+                              "32 setPixels ArrayIndexOutOfBoundsException\n"
+                              "33 drawChars ArrayIndexOutOfBoundsException\n"
+                              "34 drawChars ArrayIndexOutOfBoundsException\n"
+                              "35 drawChars ArrayIndexOutOfBoundsException\n"
+                              "36 drawChars ArrayIndexOutOfBoundsException\n"
+                              "37 drawChars ArrayIndexOutOfBoundsException\n"
+                              "38 charsWidth ArrayIndexOutOfBoundsException\n"
+                              "39 charsWidth ArrayIndexOutOfBoundsException\n"
+                              "40 charsWidth ArrayIndexOutOfBoundsException\n"
+                              "41 createImage ArrayIndexOutOfBoundsException\n"
+                              "42 createImage ArrayIndexOutOfBoundsException\n"
+                              "43 createImage ArrayIndexOutOfBoundsException\n"
+                              "44 drawSubstring StringIndexOutOfBoundsException\n"
+                              "45 drawSubstring ok\n"
+                              "46 encodeImage bmp 78\n"
+                              "47 encodeImage bmp 70\n"
+                              "48 encodeImage bmp 102\n"
+                              "49 encodeImage null\n"
+                              "50 encodeImage null\n"
+                              "51 copyArea ok\n"
+                              "52 copyArea ok\n"
+                              "53 copyArea ok\n"
+                              "== end\n";
+
+TEST(Overflows, EveryCaseIsRefusedOrCutToItsArrays) {
+    ASSERT_EQ(fontLibraryBindIn(BOX_FONT_DIR, "boxFont.so"), 0);
+    VmRunOptions o;
+    o.classPath = JAVA_CLASSES_DIR;
+    o.mainClass = "lcdui.Overflows";
+    o.heapBytes = 4u << 20;
+    o.beforeRun = [] {
+        EXPECT_TRUE(bindTestNative("lcdui/Overflows", "([Ljava/lang/Object;)V+guard", nativeGuard));
+        EXPECT_TRUE(
+            bindTestNative("lcdui/Overflows", "([Ljava/lang/Object;)V+unguard", nativeUnguard));
+    };
+    guardsChanged = false;
+    VmRunResult r = runVm(o);
+    // Case number, native, outcome: in-range cases draw or read what lies inside the target.
+    EXPECT_EQ(programOutput(r.console), kOutcomes) << r.console;
+    EXPECT_FALSE(guardsChanged);
+}
+
+} // namespace
