@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,63 @@ TEST(ImageNatives, MemoryShortageAndBrokenDataThrowDifferentErrors) {
     EXPECT_EQ(got["not an image"].failure, "IllegalArgumentException");
     ASSERT_EQ(got["small"].frames.size(), 1u);
     EXPECT_EQ(got["small"].frames[0].overWhite[0], 0x204080u);
+}
+
+Bytes playOnce, playForever;
+
+void pushBytes(const Bytes& data) {
+    Ref a = rvk_newArray(primitiveArrayClasses[8], int32_t(data.size()));
+    std::memcpy(arrayElements<uint8_t>(a), data.data(), data.size());
+    nativePush(a);
+}
+
+TEST(ImageNatives, PlayStepsFramesAfterTheirDelaysUntilTheEndOrAStop) {
+    GifSpec spec = animation(1);
+    spec.frames[0].delay = 12; // 120 ms, then 200 and 300
+    playOnce = giflib_encode(spec);
+    spec.loopCount = 0;
+    playForever = giflib_encode(spec);
+    VmRunOptions o;
+    o.classPath = JAVA_CLASSES_DIR;
+    o.mainClass = "lcdui.Play";
+    o.beforeRun = [] {
+        EXPECT_TRUE(bindTestNative("lcdui/Play", "()[B+once", [] { pushBytes(playOnce); }));
+        EXPECT_TRUE(bindTestNative("lcdui/Play", "()[B+forever", [] { pushBytes(playForever); }));
+    };
+    VmRunResult r = runVm(o);
+    std::istringstream out(programOutput(r.console));
+    std::string line;
+    std::vector<std::vector<long>> updates;
+    std::string section;
+    while (std::getline(out, line)) {
+        if (line.rfind("== ", 0) == 0) {
+            section = line.substr(3);
+            if (section.rfind("stopped ", 0) == 0) {
+                // At least two frames came before the stop, none after it.
+                std::istringstream in(section.substr(8));
+                long seen, later;
+                in >> seen >> later;
+                EXPECT_GE(seen, 2);
+                EXPECT_EQ(later, 0);
+            }
+            continue;
+        }
+        if (section == "once") {
+            std::istringstream in(line);
+            long ms, status, delay;
+            in >> ms >> status >> delay;
+            updates.push_back({ms, status, delay});
+        }
+    }
+    EXPECT_NE(r.console.find("== first delay 120"), std::string::npos);
+    EXPECT_NE(r.console.find("== animated after false"), std::string::npos);
+    // Frames 1 and 2, each decoded once the frame before has shown for its delay.
+    ASSERT_EQ(updates.size(), 2u) << r.console;
+    EXPECT_EQ(updates[0][1], 0);
+    EXPECT_EQ(updates[1][1], 1);
+    EXPECT_GE(updates[0][0], 120 - 2);
+    EXPECT_GE(updates[1][0] - updates[0][0], 200 - 2);
+    EXPECT_NE(r.console.find("== end"), std::string::npos);
 }
 
 } // namespace
