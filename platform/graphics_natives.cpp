@@ -30,7 +30,7 @@ struct Target {
 bool targetOf(Ref g, Target* t) {
     if (Ref img = refField(g, kGraphicsImage)) {
         ImagePixels p;
-        if (!arenaRefValid(img, 4 + kImageScratch + 4) || !imagePixels(img, &p)) return false;
+        if (!imagePixels(img, &p)) return false;
         *t = Target{p.pixels, p.bpl, p.width, p.height};
         return true;
     }
@@ -238,7 +238,7 @@ HM_NATIVE(Java_org_kwis_msp_lcdui_Graphics_drawImage) {
     Ref g = a.self(), img = a.ref(0);
     int32_t x = a.i(1), y = a.i(2);
     const int32_t anchor = a.i(3);
-    if (!img) {
+    if (!objectHolds(img, kImageBytes)) {
         throwPreallocated(PRE_NULL_POINTER);
         return;
     }

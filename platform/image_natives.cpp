@@ -71,7 +71,7 @@ HM_NATIVE(Java_org_kwis_msp_lcdui_Image_createImageBasic) {
         return;
     }
     uint32_t n;
-    if (!data || !img || !primitiveArray(data, kByteArray, &n)) {
+    if (!objectHolds(img, kImageBytes) || !primitiveArray(data, kByteArray, &n)) {
         throwPreallocated(PRE_NULL_POINTER);
         return;
     }
@@ -127,7 +127,7 @@ HM_NATIVE(Java_org_kwis_msp_lcdui_Image_createImage1) {
     Ref pixels = a.ref(0), img = a.ref(3);
     const int32_t w = a.i(1), h = a.i(2);
     uint32_t n;
-    if (!pixels || !img || !primitiveArray(pixels, kByteArray, &n)) {
+    if (!objectHolds(img, kImageBytes) || !primitiveArray(pixels, kByteArray, &n)) {
         throwPreallocated(PRE_NULL_POINTER);
         return;
     }
@@ -144,7 +144,7 @@ HM_NATIVE(Java_org_kwis_msp_lcdui_Image_createImage1) {
 HM_NATIVE(Java_org_kwis_msp_lcdui_Image_createImage2) {
     NativeArgs a(3, false);
     Ref img = a.ref(2);
-    if (!img) {
+    if (!objectHolds(img, kImageBytes)) {
         throwPreallocated(PRE_NULL_POINTER);
         return;
     }

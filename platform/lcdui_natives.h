@@ -41,13 +41,14 @@ inline void throwNew(const char* className) {
 
 // The font library's font for a Font object; null means the default font (0, 0, 0).
 inline int32_t fontOf(Ref font) {
-    if (!font) return MH_fntGetFont(0, 0, 0);
+    if (!objectHolds(font, kFontBytes)) return MH_fntGetFont(0, 0, 0);
     return MH_fntGetFont(intField(font, kFontFace), intField(font, kFontStyle),
                          intField(font, kFontSize));
 }
 
 // The characters of a String; false when its fields do not describe a part of its array.
 inline bool stringChars(Ref s, const uint16_t** chars, int32_t* count) {
+    if (!objectHolds(s, kStringBytes)) return false;
     uint32_t length;
     auto* value = reinterpret_cast<const uint16_t*>(
         primitiveArray(fieldWord(s, kStringValueOffset), kCharArray, &length));
@@ -77,6 +78,7 @@ struct ImagePixels {
 
 // False when the image holds no pixels.
 inline bool imagePixels(Ref img, ImagePixels* out) {
+    if (!objectHolds(img, kImageBytes)) return false;
     const int32_t w = intField(img, kImageWidth), h = intField(img, kImageHeight);
     const int64_t bpl = intField(img, kImageBpl);
     uint32_t length;

@@ -3,12 +3,14 @@
 // (tests/platform/lcdui_layout_test.cpp holds the class image to it).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "vm/core.h"
 #include "vm/heap.h"
 #include "vm/nativestack.h"
 #include "vm/object.h"
+#include "vm/strings.h"
 
 namespace lcdui {
 
@@ -52,6 +54,18 @@ enum ImageField : uint32_t {
 
 constexpr int32_t kImageMutable = 1;
 constexpr int32_t kImageAnimated = 2;
+
+constexpr uint32_t kGraphicsBytes = kGraphicsHeight + 4;
+constexpr uint32_t kFontBytes = kFontFace + 4;
+constexpr uint32_t kImageBytes = kImageScratch + 4;
+constexpr uint32_t kStringBytes = kStringCountOffset + 4;
+
+// Whether ref names an object with at least fieldBytes of fields: references that fields and
+// arguments hold are checked before their fields are read, so that no word of bytecode can
+// make a native read outside the arena.
+inline bool objectHolds(Ref ref, uint32_t fieldBytes) {
+    return arenaRefValid(ref, 4 + fieldBytes);
+}
 
 inline int32_t intField(Ref object, uint32_t offset) {
     return int32_t(fieldWord(object, offset));
