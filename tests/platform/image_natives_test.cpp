@@ -14,6 +14,7 @@
 #include "tests/codec/fixtures.h"
 #include "tests/graphics/support/image_test_util.h"
 #include "tests/vm/vm_run.h"
+#include "vm/gc.h"
 #include "vm/strings.h"
 
 namespace {
@@ -129,14 +130,20 @@ std::vector<std::string> pngSuite(bool corrupt) {
     return out;
 }
 
-TEST(ImageNatives, PngSuiteEqualsLibpng) {
+// On a heap of 160 KB the collector runs while the images decode (the program's garbage
+// of earlier images fills it).
+class PngSuiteOnHeap : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(PngSuiteOnHeap, EqualsLibpng) {
     std::vector<std::pair<std::string, Bytes>> files;
     for (bool corrupt : {false, true}) {
         for (const std::string& name : pngSuite(corrupt)) {
             files.emplace_back(name, read_file(testdata_path("pngsuite/" + name)));
         }
     }
-    auto got = decodeOnVm(files);
+    const uint32_t collections = gcCount;
+    auto got = decodeOnVm(files, GetParam());
+    if (GetParam() < 1024 * 1024) EXPECT_GT(gcCount, collections + 10);
     for (const auto& [name, data] : files) {
         SCOPED_TRACE(name);
         const Outcome& o = got[name];
@@ -152,6 +159,8 @@ TEST(ImageNatives, PngSuiteEqualsLibpng) {
                   "");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ImageNatives, PngSuiteOnHeap, ::testing::Values(4u << 20, 160u << 10));
 
 // The frames the decoder chain gives for the same bytes, one call after another.
 std::vector<Decoded> chainFrames(const Bytes& data, size_t count) {
