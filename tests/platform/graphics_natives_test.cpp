@@ -266,6 +266,10 @@ const Drawn kDrawCases[] = {
                           ".....\n"
                           "...##\n"
                           "...##\n"},
+    {"image copy", "false true true\n"},
+    {"image copy drawn", "at 1,1 size 2x2\n"
+                         "##\n"
+                         "##\n"},
     {"immutable graphics", "IllegalArgumentException\n"},
     {"text anchor 0", "at 6,7 size 7x5\n"
                       "###.###\n"

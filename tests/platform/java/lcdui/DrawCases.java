@@ -205,6 +205,18 @@ public class DrawCases {
         g.fillRect(0, 0, 2, 2);
         g.drawImage(img, 3, 3, 0);
         end("image into itself");
+        // An immutable copy keeps the pixels the mutable image had when it was made.
+        Image source = Art.blank(4, 2);
+        Graphics sourceGraphics = source.getGraphics();
+        sourceGraphics.setColor(0);
+        sourceGraphics.fillRect(0, 0, 2, 2);
+        Image copy = Image.createImage(source);
+        sourceGraphics.fillRect(2, 0, 2, 2);
+        begin();
+        g.drawImage(copy, 1, 1, 0);
+        Art.note("image copy", copy.isMutable() + " " + source.isMutable() + " "
+                               + (Image.createImage(copy) == copy));
+        end("image copy drawn");
         try {
             Image.createImage(Image.createImage(2, 2)).getGraphics();
             Art.note("immutable graphics", "made");
