@@ -270,7 +270,7 @@ const Drawn kDrawCases[] = {
     {"image copy drawn", "at 1,1 size 2x2\n"
                          "##\n"
                          "##\n"},
-    {"immutable graphics", "IllegalArgumentException\n"},
+    {"immutable graphics", "IllegalStateException\n"},
     {"text anchor 0", "at 6,7 size 7x5\n"
                       "###.###\n"
                       "###.###\n"

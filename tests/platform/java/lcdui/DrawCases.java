@@ -29,6 +29,7 @@ public class DrawCases {
         if (t instanceof StringIndexOutOfBoundsException) return "StringIndexOutOfBoundsException";
         if (t instanceof ArrayIndexOutOfBoundsException) return "ArrayIndexOutOfBoundsException";
         if (t instanceof NullPointerException) return "NullPointerException";
+        if (t instanceof IllegalStateException) return "IllegalStateException";
         return "other";
     }
 

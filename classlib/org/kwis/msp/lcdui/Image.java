@@ -67,7 +67,7 @@ public class Image {
 
     public Graphics getGraphics() {
         if (!isMutable()) {
-            throw new IllegalArgumentException("immutable image");
+            throw new IllegalStateException("immutable image");
         }
         return new Graphics(this, 0, 0, w, h);
     }
