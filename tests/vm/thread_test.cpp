@@ -15,6 +15,8 @@
 #include "tests/vm/vm_run.h"
 #include "vm/nativestack.h"
 #include "vm/osdep.h"
+#include "vm/program.h"
+#include "vm/strings.h"
 #include "vm/thread.h"
 
 namespace {
@@ -103,6 +105,20 @@ TEST(Scheduler, TwoWakesPostedTogetherWakeBothThreads) {
     EXPECT_NE(out.find("woke 0\n"), std::string::npos) << out;
     EXPECT_NE(out.find("woke 1\n"), std::string::npos) << out;
     EXPECT_NE(out.find("both true\n"), std::string::npos) << out;
+}
+
+TEST(ProgramExit, SystemExitEndsThatProgramWithItsStatusAndTheOthersGoOn) {
+    int guestSlot = -1;
+    VmRunResult r = run("threads.ExitHost", "", [&guestSlot] {
+        ThreadRecord* guest = nullptr;
+        guestSlot = MV_programStart(20, JAVA_CLASSES_DIR, nullptr, "threads.Exit",
+                                    rvk_makeArgs("3"), &guest, PRGTYPE_JAVAAPP);
+    });
+    ASSERT_EQ(guestSlot, 1);
+    EXPECT_EQ(programOutput(r.console),
+              "host starts\nshort thread ran\njoined false\nexiting\nhost goes on\n");
+    EXPECT_EQ(pendingStopIndex, 1);
+    EXPECT_EQ(pendingExitValue, 3);
 }
 
 TEST(ProgramExit, SystemExitEndsTheProgramAndItsThreads) {
