@@ -246,6 +246,10 @@ int osDepPrintf(const char* format, ...) {
     return n;
 }
 
+int osDepVprintf(const char* format, va_list args) {
+    return printTo("", format, args);
+}
+
 int osDepPrintfTagged(const char* format, ...) {
     va_list args;
     va_start(args, format);

@@ -2,6 +2,7 @@
 // timer queue, console output, the heap block, the idle wait and the properties defaults.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
@@ -80,6 +81,7 @@ bool osDepOnVmThread();
 
 // Console. Texts are KS C 5601; the console shows them as UTF-8.
 int osDepPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int osDepVprintf(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 int osDepPrintfTagged(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void osDepPutchar(int c);
 void osDepFatal(const char* text);

@@ -1,13 +1,13 @@
 #include "vm/vmlog.h"
 
 #include <cstdarg>
-#include <cstdio>
+
+#include "vm/osdep.h"
 
 int vmLog(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    int n = std::vfprintf(stdout, format, args);
+    int n = osDepVprintf(format, args);
     va_end(args);
-    std::fflush(stdout);
     return n;
 }

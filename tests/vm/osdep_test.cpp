@@ -11,6 +11,7 @@
 #include "handset/ksc5601.h"
 #include "port/hostthread.h"
 #include "port/hosttimer.h"
+#include "vm/vmlog.h"
 
 namespace {
 
@@ -212,11 +213,13 @@ TEST(OsDepConsole, ShowsKsc5601TextAsUtf8) {
         for (char c : std::string(ksc("RVK을 종료합니다.\n"))) osDepPutchar(c);
         osDepPrintfTagged("%s\n", "tag");
         osDepFatal("x");
+        vmLog(ksc("힙 %dK\n"), 512); // the class and heap code's log is console text too
     });
     EXPECT_EQ(out, "오류: Heap크기는 최소 90KB이상이어야 합니다.\n"
                    "RVK을 종료합니다.\n"
                    "/\\/\\tag\n"
-                   "fatal x\n");
+                   "fatal x\n"
+                   "힙 512K\n");
 }
 
 TEST(OsDepConsole, PrintsLongTextsWhole) {
