@@ -18,6 +18,7 @@
 #include "port/hostlib.h"
 #include "port/hostthread.h"
 #include "port/hosttimer.h"
+#include "vm/applet.h"
 #include "vm/osdep.h"
 
 namespace {
@@ -197,6 +198,10 @@ int emulatorMain(int argc, char** argv) {
         emulatorExit(1);
     }
     if (command.hasDll) {
+        if (const char* problem = appletLibraryFileProblem(command.dllName.c_str())) {
+            osDepPrintf("Can Not Load DLL! %s\n%s\n", command.dllName.c_str(), problem);
+            emulatorExit(1);
+        }
         void* library = hostLoadLibrary(command.dllName.c_str());
         if (!library) {
             osDepPrintf("Can Not Load DLL! %s\n", command.dllName.c_str());

@@ -40,7 +40,9 @@
  * UI components are references too; nEnvData turns any of them into the address of its data.
  *
  * Asynchronous calls report through callbacks; a callback's parameter is the Clet's own
- * pointer, handed back unchanged.
+ * pointer, handed back unchanged. A call that ends the program (MC_kernelExit) does not
+ * return: it unwinds the Clet's own frames, so build Clets with unwind tables (the default of
+ * the x86-64 compilers).
  *
  * The header compiles as C99 and as C++.
  */
@@ -594,7 +596,9 @@ typedef struct NEnvApi {
     int32_t (*MC_dbListDataBases)(char* buffer, int32_t size);
 
     /* resources, byte order, addresses */
-    MCRef (*MC_kernelGetJarResource)(const char* name, int32_t* size); /* a byte array */
+    /* A new byte array (a reference, above 0) holding the member of the Clet's archive; 0 when
+     * the archive cannot be opened, -1 when the member is missing, -17 out of memory. */
+    int32_t (*MC_kernelGetJarResource)(const char* name, int32_t* size);
     uint32_t (*MC_netHostToNetLong)(uint32_t value);
     uint32_t (*MC_netHostToNetShort)(uint32_t value);
     uint32_t (*MC_netNetToHostLong)(uint32_t value); /* 215 */
@@ -685,6 +689,9 @@ static inline void nEnvPush(const void* env, uint32_t value) {
 }
 static inline void nEnvPushInt(const void* env, int32_t value) {
     nEnvPush(env, (uint32_t)value);
+}
+static inline void nEnvPushRef(const void* env, MCRef value) {
+    nEnvPush(env, value);
 }
 static inline void nEnvPushLong(const void* env, int64_t value) {
     nEnvPush(env, (uint32_t)((uint64_t)value >> 32));

@@ -54,31 +54,22 @@ int MV_startVM(int, const char* mainClass, const char* classPath, const char* ar
     return rvk_interpret();
 }
 
-void MV_bindDeveloperDll(void* module) {
-    if (!hostGetProcAddress(module, "__setnEnv")) {
-        osDepPrintf("Error! DLL format Error... __setnEnv!\n");
-        emulatorExit(1);
-    }
-}
-
 int MH_netInit() {
     return 0;
 }
 
 void MH_smsInit() {}
 
-void MN_asyncInit() {
-    resetEventQueue();
-}
-
-void MN_asyncHandler() {}
-
-void sysEventRingInit() {}
-
 int MN_postProgramEvent(int32_t, int32_t, int32_t, int32_t) {
     return 1;
 }
 
-void* MV_findNativeSymbol(const char*) {
-    return nullptr;
-}
+void MN_netInit() {}
+
+void mediaInitDevices() {}
+
+void mediaProgramCleanup(int) {}
+
+void netFreeProgramResources(int) {}
+
+void serialProgramCleanup(int) {}

@@ -11,17 +11,17 @@ int MV_postHandsetEvent(int32_t code, intptr_t arg);
 void resetEventQueue();
 // Boots and runs the VM on the calling thread; returns when the last program has ended.
 int MV_startVM(int resume, const char* mainClass, const char* classPath, const char* argumentText);
-// Hands the "-DLL=" library its function tables; ends the process if it lacks __setnEnv.
-void MV_bindDeveloperDll(void* module);
 // Host sockets and the short-message store, started at every boot.
 int MH_netInit();
 void MH_smsInit();
-// Asynchronous event intake and the system event ring, emptied at every boot.
-void MN_asyncInit();
-void MN_asyncHandler();
-void sysEventRingInit();
 // A program event into the system event queue: target program (or -3 for the exit notice),
 // code and two words. Answers 1 when queued.
 int MN_postProgramEvent(int32_t target, int32_t code, int32_t a, int32_t b);
-// The export of an applet library for a native method, or null.
-void* MV_findNativeSymbol(const char* exportName);
+// The socket descriptor table and the media devices, reset at every boot.
+void MN_netInit();
+void mediaInitDevices();
+// What a program holds of media, network (sockets, HTTP, lookups, queued events) and serial
+// ports, released when it ends.
+void mediaProgramCleanup(int programIndex);
+void netFreeProgramResources(int programIndex);
+void serialProgramCleanup(int programIndex);

@@ -8,6 +8,7 @@
 #include "vm/heap_graphics.h"
 #include "handset/fs.h"
 #include "platform/standins.h"
+#include "vm/async.h"
 #include "vm/core.h"
 #include "vm/fatal.h"
 #include "vm/heap.h"
@@ -144,6 +145,9 @@ bool rvk_boot(const char* classPath, const char* mainClass, const char* argument
     setFatalHandler(vmFatal);
     try {
         vmBooting = 1;
+        // A re-boot comes from a thread whose record goes with the old heap: nothing of the
+        // boot (collections, library programs) may take it for the running one.
+        vmCurrentThread = &vmIdleThread;
         gfx_init();
         MV_programTableInit();
         osDepStart();

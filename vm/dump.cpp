@@ -86,7 +86,7 @@ void rvk_threadList() {
         }
         osDepPrintf("%c%2.2d : 0x%x, priority %d, used time(ms) %d, stat(%s)  prg(0x%x)\n",
                     t == vmCurrentThread ? '*' : ' ', number, arenaOffset(t), t->slice, 0,
-                    status.c_str(), unsigned(uintptr_t(t->program)));
+                    status.c_str(), unsigned(t->program ? programIndex(t->program) : 0));
         JavaFrame* f = t->savedFrame;
         if (!f) {
             continue;

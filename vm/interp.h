@@ -65,6 +65,3 @@ void callNative(MethodRecord* m);
 // whose return pc is the thread-exit pseudo-instruction and whose previous frame is
 // `sentinel`. Fills the thread's saved registers. 0 when out of memory.
 Ref newThreadStack(ThreadRecord* thread, MethodRecord* method, uint32_t sentinel);
-
-// The applet function table handed to Clet natives; word 0 holds &vmSp.
-extern void** vmAppletEnv;

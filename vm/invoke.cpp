@@ -4,7 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/nenv.h"
 #include "platform/standins.h"
+#include "vm/applet.h"
 #include "vm/core.h"
 #include "vm/exception.h"
 #include "vm/fatal.h"
@@ -21,11 +23,9 @@
 uint8_t* vmNativeCallMarker;
 
 namespace {
-void* appletEnvTable[231] = {&vmSp};
 uint32_t methodCount = 1; // index 0 names no method
 uint32_t methodCapacity = 0;
 } // namespace
-void** vmAppletEnv = appletEnvTable;
 MethodRecord** vmMethodTable = nullptr;
 
 uint32_t registerMethod(MethodRecord* m) {
@@ -174,23 +174,16 @@ void invokeSlow(MethodRecord* m, uint32_t instructionLength) {
 
 void callNative(MethodRecord* m) {
     if (m->appletNative) {
-        m->appletNative(vmAppletEnv);
+        m->appletNative(nEnvTable());
         return;
     }
     if (m->native) {
         m->native();
         return;
     }
-    ProgramRecord* program = vmCurrentThread->program;
-    if (program && program->hasAppletLibrary) {
-        std::string name = buildNativeSymbol(m);
-        if (void* symbol = MV_findNativeSymbol(name.c_str())) {
-            m->appletNative = reinterpret_cast<AppletNativeFn>(symbol);
-            m->appletNative(vmAppletEnv);
-            return;
-        }
-        osDepPrintf("Not Found Method:%s\n", name.c_str());
-        osDepPrintf("Native Error: 0x%x\n", unsigned(errno));
+    if (appletBindNative(m)) {
+        m->appletNative(nEnvTable());
+        return;
     }
     rvk_throw(preallocatedExceptions[PRE_ERROR]);
 }

@@ -8,8 +8,11 @@
 #include <string>
 
 #include "handset/fs.h"
+#include "platform/jar_resource.h"
 #include "platform/standins.h"
+#include "vm/applet.h"
 #include "vm/boot.h"
+#include "vm/classes.h"
 #include "vm/exception.h"
 #include "vm/gc.h"
 #include "vm/hashset.h"
@@ -17,7 +20,9 @@
 #include "vm/loader.h"
 #include "vm/monitor.h"
 #include "vm/osdep.h"
+#include "vm/strings.h"
 #include "vm/thread.h"
+#include "vm/timer.h"
 #include "vm/zipjar.h"
 
 ProgramRecord vmPrograms[kProgramSlots];
@@ -26,8 +31,13 @@ int bootLibraryCount = 0;
 int pendingStopIndex = kNoPendingStop;
 int32_t pendingExitValue = 0;
 int vmLibraryPrograms = 0;
+int (*programPostEvent)(int32_t, int32_t, int32_t, int32_t) = MN_postProgramEvent;
 
 namespace {
+
+constexpr int32_t kExitNotice = 200;
+constexpr int32_t kChildStopEvent = 102;
+constexpr const char* kBuiltinProgramName = "_bltin_";
 
 ProgramRecord* startingProgram = nullptr;
 uint32_t scratchTop = 0;
@@ -64,14 +74,9 @@ std::string classFilePath(const ProgramRecord* p, const char* className) {
     return std::string(p->path) + "/" + className + ".class";
 }
 
-// Library programs in slot order, as the loader numbers them.
+// Boot library programs hold the first slots, in the loader's numbering.
 ProgramRecord* libraryAt(int index) {
-    for (int i = 0; i < programCount; i++) {
-        if ((vmPrograms[i].flags & 1) && index-- == 0) {
-            return &vmPrograms[i];
-        }
-    }
-    return nullptr;
+    return index >= 0 && index < vmLibraryPrograms ? &vmPrograms[index] : nullptr;
 }
 
 bool holdsClassFile(const ProgramRecord* p, const char* className) {
@@ -92,7 +97,6 @@ HashSet* hookLibraryClassTable(int index) {
 }
 
 int hookLibraryWithClass(const char* className) {
-    // Library programs hold the first slots, so slots and library numbers agree.
     if (int slot = JarFile_libraryWithClass(className)) {
         return slot;
     }
@@ -128,7 +132,7 @@ const char* hookReadClass(const char* className, std::vector<uint8_t>* bytes) {
 }
 
 int hookBootLibraryCount() {
-    return bootLibraryCount;
+    return vmLibraryPrograms;
 }
 
 HashSet* hookBootLibraryEntries(int slot) {
@@ -140,30 +144,36 @@ HashSet* hookCurrentEntries() {
     return p ? p->jarEntries : nullptr;
 }
 
-int hookProgramTableCount() {
+int hookLinkedLibraryCount() {
+    ProgramRecord* p = loaderProgram();
+    return p ? p->libraryCount : 0;
+}
+
+HashSet* hookLinkedLibraryEntries(int index) {
+    ProgramRecord* p = loaderProgram();
+    return p && index < p->libraryCount ? vmPrograms[p->libraries[index]].jarEntries : nullptr;
+}
+
+int gcProgramCount() {
     return programCount;
 }
 
-HashSet* hookProgramTable(int index) {
-    return vmPrograms[index].classTable;
+HashSet* gcProgramTable(int index) {
+    return vmPrograms[index].classArea ? vmPrograms[index].classTable : nullptr;
 }
 
-// Roots only the scheduler knows: locked objects and the arguments of continuations.
-void markSchedulerRoots() {
+// Roots only the scheduler and the program manager know: locked objects, the arguments of
+// continuations, and the exit value of a pending stop, an object that nothing else may hold.
+void markProgramRoots() {
     lockMarkRoots();
     for (ThreadRecord* t = vmAllThreads.allNext; t != &vmAllThreads; t = t->allNext) {
         if (t->resumeFn) {
             rvk_gcMarkRoot(t->resumeArg);
         }
     }
-}
-
-int noLinkedLibraries() {
-    return 0;
-}
-
-HashSet* noLinkedEntries(int) {
-    return nullptr;
+    if (pendingStopIndex != kNoPendingStop) {
+        rvk_gcMarkRoot(uint32_t(pendingExitValue));
+    }
 }
 
 void closeArchive(ProgramRecord* p) {
@@ -177,14 +187,29 @@ void closeArchive(ProgramRecord* p) {
     }
 }
 
-void giveUp(ProgramRecord* p) {
-    closeArchive(p);
-    if (p->classTable) {
-        hashSetFree(p->classTable);
-        p->classTable = nullptr;
+void freeClassTable(ProgramRecord* p) {
+    if (!p->classTable) {
+        return;
     }
+    HashSet* table = p->classTable;
+    // Natives bound to libraries must not outlive the records that cache them.
+    appletForgetMethods(
+        [](const MethodRecord* m, void* t) {
+            return hashSetFind(static_cast<HashSet*>(t), m->cls->info->name) == m->cls;
+        },
+        table);
+    hashSetFree(table);
+    p->classTable = nullptr;
+}
+
+// The slot's pSpace back, its tables and library gone; the slot stays free.
+void giveUp(ProgramRecord* p) {
+    appletUnloadProgramLibrary(p);
+    closeArchive(p);
+    freeClassTable(p);
     p->classArea = 0;
     scratchRelease(p->heapMark);
+    heapBarDraw();
     scratchTop = vmHeap.pSpaceTop;
 }
 
@@ -198,47 +223,219 @@ void takeSlot(ProgramRecord* p, int type) {
     p->frameSentinel = uint32_t(index) + 1; // never the offset of a frame
 }
 
-// Opens the program's classes: the image alone for an empty class path, else an archive or
-// a directory of class files. 0 or a negative code.
-int openProgram(ProgramRecord* p, int threads, const char* classPath) {
-    // Scratch blocks are 4-aligned; the records hold pointers.
-    auto* block =
-        static_cast<uint8_t*>(memCheckCalloc(uint32_t(threads) * sizeof(ThreadRecord) + 4));
-    if (!block) {
-        return -17;
+// Started by a running program (not at boot): its paths are outside input.
+bool startedByProgram() {
+    return vmCurrentThread && vmCurrentThread != &vmIdleThread && vmCurrentThread->program;
+}
+
+bool isSlash(char c) {
+    return c == '/' || c == '\\';
+}
+
+// A handset path ("/W..." in either slash direction) with '/' separators, no empty, "." or
+// ".." components; false for anything else. A directory gets its closing '/'.
+bool normalizeHandsetPath(const char* path, bool directory, std::string* out) {
+    if (!isSlash(path[0]) || path[1] != 'W' || (path[2] && !isSlash(path[2]))) {
+        return false;
     }
-    auto* pool =
-        reinterpret_cast<ThreadRecord*>((reinterpret_cast<uintptr_t>(block) + 7) & ~uintptr_t(7));
-    if (!classPath || !*classPath) {
-        p->classArea = 1;
-        std::strcpy(p->path, "system");
-    } else {
-        if (std::strlen(classPath) >= sizeof p->path) {
-            osDepPrintf("open fail %s\n", classPath);
-            return -12;
+    std::string result = "/W";
+    const char* p = path + 2;
+    while (*p) {
+        while (isSlash(*p)) {
+            p++;
         }
-        if (!isDirectory(classPath)) {
-            p->jarFile = MH_fsOpen(classPath, MH_FS_READ);
-            if (p->jarFile < 0) {
-                p->jarFile = -1;
-                osDepPrintf("open fail %s\n", classPath);
-                return -12;
-            }
-            p->jarEntries = JarFile_newEntryTable();
-            if (JarFile_openProgramJar(p->jarFile, p->jarEntries, &p->jarEntryCount) < 0) {
-                return -17;
-            }
+        const char* start = p;
+        while (*p && !isSlash(*p)) {
+            p++;
         }
-        std::strcpy(p->path, classPath);
-        p->classTable = hashSetNew(hashText, compareText, 16, classNameKey);
-        p->classArea = reinterpret_cast<uintptr_t>(pool + threads);
+        std::string part(start, size_t(p - start));
+        if (part == "." || part == "..") {
+            return false;
+        }
+        if (!part.empty()) {
+            result += "/" + part;
+        }
     }
+    if (directory) {
+        result += "/";
+    }
+    *out = result;
+    return true;
+}
+
+bool startsWith(const std::string& text, const char* prefix) {
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// Whether programs can write the file: the three areas the file natives reach.
+bool inProgramArea(const std::string& handsetPath) {
+    return startsWith(handsetPath, "/W/pri/") || startsWith(handsetPath, "/W/sh/") ||
+           startsWith(handsetPath, "/W/sys/");
+}
+
+// Checks and normalises the environment's directories in place; a text for the console
+// when one is not a directory of its own area.
+const char* directoryProblem(ProgramRecord* self, ProgramEnv* env) {
+    std::string dir;
+    if (!normalizeHandsetPath(env->privateDir, true, &dir) || !startsWith(dir, "/W/pri/") ||
+        dir.size() <= std::strlen("/W/pri/") || dir.size() >= sizeof env->privateDir) {
+        return "the private directory is no directory below /W/pri/";
+    }
+    for (int i = 0; i < programCount; i++) {
+        const ProgramRecord* other = &vmPrograms[i];
+        // The system program and the boot libraries own all of /W/pri/; programs of one
+        // archive share their directory.
+        if (other == self || !other->classArea || !other->env || i <= bootLibraryCount ||
+            std::strcmp(other->path, self->path) == 0) {
+            continue;
+        }
+        std::string theirs = other->env->privateDir;
+        if (startsWith(dir, theirs.c_str()) || startsWith(theirs, dir.c_str())) {
+            return "the private directory is another program's";
+        }
+    }
+    std::memset(env->privateDir, 0, sizeof env->privateDir);
+    std::memcpy(env->privateDir, dir.data(), dir.size());
+    if (env->sharedDir[0]) {
+        if (!normalizeHandsetPath(env->sharedDir, true, &dir) || !startsWith(dir, "/W/sh/") ||
+            dir.size() >= sizeof env->sharedDir) {
+            return "the shared directory is no directory of /W/sh/";
+        }
+        std::memset(env->sharedDir, 0, sizeof env->sharedDir);
+        std::memcpy(env->sharedDir, dir.data(), dir.size());
+    }
+    return nullptr;
+}
+
+int32_t readFully(int32_t fd, void* buffer, int32_t size) {
+    auto* out = static_cast<uint8_t*>(buffer);
+    int32_t total = 0;
+    while (total < size) {
+        int32_t n = MH_fsRead(fd, out + total, size - total);
+        if (n <= 0) {
+            break;
+        }
+        total += n;
+    }
+    return total;
+}
+
+const char* fileNameOf(const char* path) {
+    const char* name = path;
+    for (const char* p = path; *p; p++) {
+        if (isSlash(*p)) {
+            name = p + 1;
+        }
+    }
+    return name;
+}
+
+// A built-in program: its argument line is the file's first 255 bytes.
+int readBuiltinArguments(const char* path, Ref* args) {
+    int32_t fd = MH_fsOpen(path, MH_FS_READ);
+    if (fd < 0) {
+        osDepPrintf("open fail %s\n", path);
+        return -12;
+    }
+    char line[256] = {};
+    readFully(fd, line, sizeof line);
+    MH_fsClose(fd);
+    line[sizeof line - 1] = 0;
+    *args = rvk_makeArgs(line);
+    return *args ? 1 : -17;
+}
+
+void chainThreadPool(ProgramRecord* p, ThreadRecord* pool, int threads) {
     for (int i = threads - 1; i >= 0; i--) {
         pool[i].nextFree = p->freeThreads;
         p->freeThreads = &pool[i];
     }
     p->threadCapacity = uint8_t(threads);
+}
+
+// The pool block: records hold pointers, scratch blocks are 4-aligned.
+ThreadRecord* takeThreadPool(int threads, uint64_t extraBytes) {
+    uint64_t bytes = uint64_t(threads) * sizeof(ThreadRecord) + 8 + extraBytes;
+    if (bytes > UINT32_MAX) {
+        return nullptr;
+    }
+    auto* block = static_cast<uint8_t*>(memCheckCalloc(uint32_t(bytes)));
+    if (!block) {
+        return nullptr;
+    }
+    return reinterpret_cast<ThreadRecord*>((reinterpret_cast<uintptr_t>(block) + 7) &
+                                           ~uintptr_t(7));
+}
+
+int openSystem(ProgramRecord* p, int threads) {
+    ThreadRecord* pool = takeThreadPool(threads, 0);
+    if (!pool) {
+        return -17;
+    }
+    p->classArea = 1;
+    std::strcpy(p->path, "system");
+    chainThreadPool(p, pool, threads);
     return 0;
+}
+
+// An archive, or (for the tests and developers) a directory of class files.
+int openArchive(ProgramRecord* p, int threads, const char* path) {
+    if (std::strlen(path) >= sizeof p->path) {
+        osDepPrintf("open fail %s\n", path);
+        return -12;
+    }
+    int64_t classBytes = 0;
+    if (!isDirectory(path)) {
+        p->jarFile = MH_fsOpen(path, MH_FS_READ);
+        if (p->jarFile < 0) {
+            p->jarFile = -1;
+            osDepPrintf("open fail %s\n", path);
+            return -12;
+        }
+        p->jarEntries = JarFile_newEntryTable();
+        classBytes = JarFile_openProgramJar(p->jarFile, p->jarEntries, &p->jarEntryCount);
+        if (classBytes < 0) {
+            return -17;
+        }
+    }
+    p->classTable = hashSetNew(hashText, compareText, 16, classNameKey);
+    // Room for the classes, as the handset's heap would hold them.
+    ThreadRecord* pool = takeThreadPool(threads, uint64_t(double(classBytes) * 2.5));
+    if (!pool) {
+        return -17;
+    }
+    p->classArea = reinterpret_cast<uintptr_t>(pool + threads);
+    std::strcpy(p->path, path);
+    chainThreadPool(p, pool, threads);
+    return p->jarEntries ? appletLoadProgramLibrary(p, path) : 0;
+}
+
+// The slot above the highest one in use gives the pSpace back down to its mark.
+void retractTable() {
+    if (programCount == 0 || vmPrograms[programCount - 1].classArea) {
+        return;
+    }
+    int highest = programCount - 1;
+    while (highest >= 0 && !vmPrograms[highest].classArea) {
+        highest--;
+    }
+    scratchRelease(vmPrograms[highest + 1].heapMark);
+    heapBarDraw();
+    programCount = highest + 1;
+    scratchTop = vmHeap.pSpaceTop;
+}
+
+void appendLibrary(ProgramRecord* p, int slot) {
+    p->libraries[p->libraryCount++] = uint8_t(slot);
+}
+
+bool linksLibrary(const ProgramRecord* p, int slot) {
+    for (int i = 0; i < p->libraryCount; i++) {
+        if (p->libraries[i] == slot) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -247,24 +444,29 @@ ProgramRecord* loaderProgram() {
     if (startingProgram) {
         return startingProgram;
     }
-    return vmCurrentThread ? vmCurrentThread->program : nullptr;
+    return currentProgram();
+}
+
+ProgramRecord* currentProgram() {
+    return vmCurrentThread && vmCurrentThread != &vmIdleThread ? vmCurrentThread->program : nullptr;
 }
 
 void MV_programTableInit() {
     // What the programs of an earlier run kept (a re-boot unloads nothing first).
+    appletReset();
     for (ProgramRecord& p : vmPrograms) {
         if (p.classArea) {
             closeArchive(&p);
-        }
-        if (p.classTable) {
-            hashSetFree(p.classTable);
+            freeClassTable(&p);
         }
     }
     std::memset(static_cast<void*>(vmPrograms), 0, sizeof vmPrograms);
     programCount = 0;
     bootLibraryCount = 0;
     vmLibraryPrograms = 0;
+    pendingExitValue = 0;
     startingProgram = nullptr;
+    MH_fsCloseTracked();
     resetLoaderHooks();
     vmLoaderHooks.libraryCount = hookLibraryCount;
     vmLoaderHooks.libraryClassTable = hookLibraryClassTable;
@@ -272,11 +474,10 @@ void MV_programTableInit() {
     vmLoaderHooks.currentClassTable = hookCurrentClassTable;
     vmLoaderHooks.readClass = hookReadClass;
     vmJarHooks = JarHooks{hookBootLibraryCount, hookBootLibraryEntries, hookCurrentEntries,
-                          noLinkedLibraries, noLinkedEntries};
-    // The statics of the programs' classes are roots of the collector.
-    vmGcHooks.programTableCount = hookProgramTableCount;
-    vmGcHooks.programTable = hookProgramTable;
-    vmGcHooks.markExtraRoots = markSchedulerRoots;
+                          hookLinkedLibraryCount, hookLinkedLibraryEntries};
+    vmGcHooks.programTableCount = gcProgramCount;
+    vmGcHooks.programTable = gcProgramTable;
+    vmGcHooks.markExtraRoots = markProgramRoots;
 }
 
 uint32_t programScratchTop() {
@@ -287,20 +488,124 @@ void programNoteScratchTop() {
     scratchTop = vmHeap.pSpaceTop;
 }
 
-int MV_programStart(int threads, const char* classPath, const char*, const char* mainClass,
-                    Ref args, ThreadRecord** mainThread, int type) {
-    if (programCount >= kProgramSlots) {
-        return -25;
+int MV_programSetupEnv(ProgramRecord* p, const char* path, const char* sameArchive, Ref* args) {
+    auto* slots = static_cast<ResourceSlot*>(memCheckCalloc(kResourceSlots * sizeof(ResourceSlot)));
+    if (!slots) {
+        return -17;
     }
-    ProgramRecord* p = &vmPrograms[programCount];
-    takeSlot(p, type);
-    if (int r = openProgram(p, threads, classPath); r < 0) {
+    p->resources = slots;
+    p->resourceCount = kResourceSlots;
+    for (int i = 0; i < kResourceSlots; i++) {
+        slots[i].index = i;
+    }
+    if (bootLibraryCount == programCount) {
+        p->env = static_cast<ProgramEnv*>(memCheckCalloc(sizeof(ProgramEnv)));
+        if (!p->env) {
+            return -17;
+        }
+        p->env->rights = 0xFFFFFFFFu;
+        std::strcpy(p->env->privateDir, "/W/pri/");
+        std::strcpy(p->env->sharedDir, "/W/sh/");
+        return 0;
+    }
+    if (sameArchive) {
+        return MV_programCopyEnv(p);
+    }
+    if (!path) {
+        return -9;
+    }
+    std::string envPath(path, size_t(fileNameOf(path) - path));
+    envPath += "__env__";
+    if (int r = MV_programReadEnv(p, envPath.c_str()); r < 0) {
+        return r;
+    }
+    if (std::strcmp(fileNameOf(path), kBuiltinProgramName) == 0) {
+        return readBuiltinArguments(path, args);
+    }
+    return 0;
+}
+
+int MV_programReadEnv(ProgramRecord* p, const char* envPath) {
+    p->env = static_cast<ProgramEnv*>(memCheckCalloc(sizeof(ProgramEnv)));
+    if (!p->env) {
+        return -17;
+    }
+    int32_t fd = MH_fsOpen(envPath, MH_FS_READ);
+    if (fd < 0) {
+        return -12;
+    }
+    int32_t got = readFully(fd, p->env, sizeof(ProgramEnv));
+    MH_fsClose(fd);
+    if (got != int32_t(sizeof(ProgramEnv))) {
+        osDepPrintf("__env__ too short: %s\n", envPath);
+        return -12;
+    }
+    p->env->privateDir[sizeof p->env->privateDir - 1] = 0;
+    p->env->sharedDir[sizeof p->env->sharedDir - 1] = 0;
+    if (const char* problem = directoryProblem(p, p->env)) {
+        osDepPrintf("invalid __env__ %s: %s\n", envPath, problem);
+        return -9;
+    }
+    // Rights come only from the handset's own files that no program can write.
+    std::string where;
+    bool trusted = normalizeHandsetPath(envPath, false, &where) && !inProgramArea(where);
+    if (!trusted && p->env->rights) {
+        osDepPrintf("__env__ %s: programs can write it, no rights granted\n", envPath);
+        p->env->rights = 0;
+    }
+    return 0;
+}
+
+int MV_programCopyEnv(ProgramRecord* p) {
+    p->env = static_cast<ProgramEnv*>(memCheckCalloc(sizeof(ProgramEnv)));
+    if (!p->env) {
+        return -17;
+    }
+    if (ProgramRecord* caller = currentProgram(); caller && caller->env) {
+        std::memcpy(p->env, caller->env, sizeof(ProgramEnv));
+    }
+    return 0;
+}
+
+int MV_programOpen(ProgramRecord* p, int threads, const char* path, const char* sameArchive) {
+    if (sameArchive) {
+        ProgramRecord* caller = currentProgram();
+        if (!caller || isSystemProgram(caller)) {
+            return openSystem(p, threads);
+        }
+        return openArchive(p, threads, caller->path);
+    }
+    if (path && *path) {
+        return openArchive(p, threads, path);
+    }
+    return openSystem(p, threads);
+}
+
+namespace {
+
+// Environment and archive of a slot just taken: 0, or the code with the slot given up.
+int prepareSlot(ProgramRecord* p, int threads, const char* path, const char* sameArchive,
+                Ref* args) {
+    int r = MV_programSetupEnv(p, path, sameArchive, args);
+    if (r == 1) {
+        path = nullptr; // a built-in program: its classes are the image's
+        sameArchive = nullptr;
+    }
+    if (r >= 0) {
+        r = MV_programOpen(p, threads, path, sameArchive);
+    }
+    if (r < 0) {
         giveUp(p);
         return r;
     }
-    p->parent = int8_t(vmCurrentThread == &vmIdleThread || !vmCurrentThread
-                           ? -1
-                           : programIndex(vmCurrentThread->program));
+    if (ProgramRecord* caller = currentProgram(); startedByProgram() && caller) {
+        p->parent = int8_t(programIndex(caller));
+    }
+    return 0;
+}
+
+// The main thread, or null with the slot given up.
+ThreadRecord* startMainThread(ProgramRecord* p, const char* mainClass, Ref args) {
     ThreadRecord* t;
     {
         StartingProgram starting(p);
@@ -308,6 +613,24 @@ int MV_programStart(int threads, const char* classPath, const char*, const char*
     }
     if (!t) {
         giveUp(p);
+    }
+    return t;
+}
+
+} // namespace
+
+int MV_programStart(int threads, const char* path, const char* sameArchive, const char* mainClass,
+                    Ref args, ThreadRecord** mainThread, int type) {
+    if (programCount >= kProgramSlots) {
+        return -25;
+    }
+    ProgramRecord* p = &vmPrograms[programCount];
+    takeSlot(p, type);
+    if (int r = prepareSlot(p, threads, path, sameArchive, &args); r < 0) {
+        return r;
+    }
+    ThreadRecord* t = startMainThread(p, mainClass ? mainClass : "", args);
+    if (!t) {
         return -9;
     }
     programCount++;
@@ -316,31 +639,68 @@ int MV_programStart(int threads, const char* classPath, const char*, const char*
     return programIndex(p);
 }
 
-int MV_loadSystemLibrary(int threads, const char* classPath, const char*, const char* mainClass,
-                         Ref args, int type) {
+int MV_programLoadLibrary(int threads, const char* path, const char* sameArchive,
+                          const char* mainClass, Ref args, int type) {
+    ProgramRecord* caller = currentProgram();
+    if (!caller) {
+        return -9;
+    }
+    std::string archive = sameArchive ? caller->path : path ? path : "";
+    // A library that is loaded already is found before the table's size matters.
+    for (int i = programCount - 1; i >= 0; i--) {
+        const ProgramRecord* lib = &vmPrograms[i];
+        if (lib->classArea && (lib->flags & 1) && archive == lib->path) {
+            if (linksLibrary(caller, i)) {
+                return i;
+            }
+            if (caller->libraryCount == 4) {
+                return -25;
+            }
+            appendLibrary(caller, i);
+            return i;
+        }
+    }
+    if (caller->libraryCount == 4 || programCount >= kProgramSlots) {
+        return -25;
+    }
+    ProgramRecord* p = &vmPrograms[programCount];
+    takeSlot(p, type);
+    if (int r = prepareSlot(p, threads, path, sameArchive, &args); r < 0) {
+        return r;
+    }
+    if (mainClass && !startMainThread(p, mainClass, args)) {
+        return -9;
+    }
+    p->flags |= 1;
+    appendLibrary(caller, programIndex(p));
+    programCount++;
+    scratchTop = vmHeap.pSpaceTop;
+    return programIndex(p);
+}
+
+int MV_loadSystemLibrary(int threads, const char* path, const char* sameArchive,
+                         const char* mainClass, Ref args, int type) {
     if (programCount > kProgramSlots - 1) {
         return -25;
     }
     ProgramRecord* p = &vmPrograms[programCount];
     takeSlot(p, type);
-    if (int r = openProgram(p, threads, classPath); r < 0) {
-        giveUp(p);
+    if (int r = prepareSlot(p, threads, path, sameArchive, &args); r < 0) {
         return r;
     }
     // Counted as a library program from here on, so its classes go into its own table.
     p->flags |= 1;
-    programCount++;
     vmLibraryPrograms++;
-    if (mainClass) {
-        StartingProgram starting(p);
-        if (!gthread_startMain(p, mainClass, args)) {
-            programCount--;
-            vmLibraryPrograms--;
-            giveUp(p);
-            return -9;
-        }
+    programCount++;
+    if (mainClass && !startMainThread(p, mainClass, args)) {
+        programCount--;
+        vmLibraryPrograms--;
+        return -9;
     }
     bootLibraryCount++;
+    if (p->jarFile >= 0) {
+        MH_fsTrack(p->jarFile, p->path);
+    }
     scratchTop = vmHeap.pSpaceTop;
     return programIndex(p);
 }
@@ -364,7 +724,15 @@ void MV_threadFree(ThreadRecord* t) {
 
 void MV_commProgramExit(int n, int32_t exitValue) {
     osDepPrintf("MV_commProgramExit\n");
+    if (n < 0 || n >= programCount) {
+        return;
+    }
     if (n <= bootLibraryCount) {
+        for (int i = programCount - 1; i >= 0; i--) {
+            if (vmPrograms[i].classArea) {
+                MV_programResourceFree(&vmPrograms[i]);
+            }
+        }
         rvk_exit(exitValue);
     }
     lockReleaseOrphans();
@@ -385,7 +753,7 @@ void MV_commProgramExit(int n, int32_t exitValue) {
     }
     osDepPrintf("WIPI E> stop processing %d, %d\n", pendingStopIndex, n);
     if (pendingStopIndex == kNoPendingStop) {
-        MN_postProgramEvent(-3, 200, n, 0);
+        programPostEvent(-3, kExitNotice, n, 0);
     }
     if (n < pendingStopIndex) {
         pendingStopIndex = n;
@@ -394,8 +762,7 @@ void MV_commProgramExit(int n, int32_t exitValue) {
 }
 
 void MV_programExitCurrentOf(ProgramRecord* p, int32_t exitValue) {
-    int n = programIndex(p);
-    MV_commProgramExit(n, exitValue);
+    MV_commProgramExit(programIndex(p), exitValue);
     vmRestartInterpreter(kRestartContinue);
 }
 
@@ -404,6 +771,153 @@ void MV_programExitCurrent(int32_t exitValue) {
 }
 
 int MV_programExit(int n, int32_t exitValue) {
+    ThreadRecord* caller = vmCurrentThread;
     MV_commProgramExit(n, exitValue);
+    if (caller != vmCurrentThread) {
+        vmRestartInterpreter(kRestartContinue); // the caller's own thread was killed
+    }
     return 0;
+}
+
+void MV_commProgramStopEnd() {
+    if (pendingStopIndex == kNoPendingStop) {
+        return;
+    }
+    int lowest = pendingStopIndex;
+    int32_t value = pendingExitValue;
+    for (int i = programCount - 1; i >= lowest; i--) {
+        if (!vmPrograms[i].classArea) {
+            continue; // unloaded before: a hole
+        }
+        int parent = vmPrograms[i].parent;
+        MV_programUnload(i);
+        programPostEvent(bootLibraryCount, kChildStopEvent, i, value);
+        // A parent that this stop unloads as well hears nothing: its slot may soon be
+        // another program's.
+        if (parent != bootLibraryCount && parent >= 0 && parent < lowest) {
+            programPostEvent(parent, kChildStopEvent, i, value);
+        }
+    }
+    osDepPrintf("WIPI E> stop end %d\n", lowest);
+    pendingStopIndex = kNoPendingStop;
+    pendingExitValue = 0;
+}
+
+void MV_programUnload(int index) {
+    ProgramRecord* p = &vmPrograms[index];
+    MV_programResourceFree(p);
+    if (p->jarFile != -1) {
+        osDepPrintf("jarFile close\n");
+    }
+    closeArchive(p);
+    rvk_gcUnloading(p->classTable);
+    unrootProgramArrays(index);
+    jarResourceFreeProgram(index);
+    appletUnloadProgramLibrary(p);
+    MV_programFreeTables(p);
+    p->classArea = 0;
+    retractTable();
+}
+
+void MV_programFreeTables(ProgramRecord* p) {
+    // Class records stay: objects of an unloaded program's classes may live on in others.
+    freeClassTable(p);
+    closeArchive(p);
+}
+
+int MV_programCheckRight(uint32_t bits) {
+    ProgramRecord* p = currentProgram();
+    return p && p->env && (p->env->rights & bits) == bits ? 0 : -1;
+}
+
+int MV_programCheckAnyRight(uint32_t bits) {
+    ProgramRecord* p = currentProgram();
+    return p && p->env && (p->env->rights & bits) != 0 ? 0 : -1;
+}
+
+int MV_programGetRoot(int32_t kind, int32_t access, const char** root) {
+    ProgramRecord* p = currentProgram();
+    if (!p || !p->env) {
+        return 0;
+    }
+    uint32_t asked = uint32_t(access);
+    switch (kind) {
+    case PRIVATE_ACCESS: *root = p->env->privateDir; return 1;
+    case SHARED_ACCESS:
+        if ((asked & ~(p->env->rights >> 2)) != 0 || !p->env->sharedDir[0]) {
+            return 0;
+        }
+        *root = p->env->sharedDir;
+        return 1;
+    case SYSTEM_ACCESS:
+        if ((asked & ~p->env->rights) != 0) {
+            return 0;
+        }
+        *root = "/W/sys/";
+        return 1;
+    default: return 0;
+    }
+}
+
+ResourceSlot* MV_programResourceAlloc(int32_t kind) {
+    ProgramRecord* p = currentProgram();
+    if (!p || !p->resources) {
+        return nullptr;
+    }
+    for (int i = 0; i < p->resourceCount; i++) {
+        if (p->resources[i].kind == kResourceFree) {
+            p->resources[i].kind = kind;
+            return &p->resources[i];
+        }
+    }
+    return nullptr;
+}
+
+ResourceSlot* MV_programResourceGet(int32_t index, int32_t kind) {
+    ProgramRecord* p = currentProgram();
+    if (!p || !p->resources || index < 0 || index >= p->resourceCount ||
+        p->resources[index].kind != kind) {
+        return nullptr;
+    }
+    return &p->resources[index];
+}
+
+void MV_programResourceRelease(ResourceSlot* slot) {
+    if (slot) {
+        slot->kind = kResourceFree;
+        slot->handle = 0;
+    }
+}
+
+void MV_programResourceFree(ProgramRecord* p) {
+    int index = programIndex(p);
+    for (int i = 0; p->resources && i < p->resourceCount; i++) {
+        ResourceSlot& slot = p->resources[i];
+        if (slot.kind == kResourceFile) {
+            MH_fsClose(slot.handle);
+            MV_programResourceRelease(&slot);
+        } else if (slot.kind != kResourceFree) {
+            osDepPrintf("[MV_programResourceFree] invalid res\n");
+        }
+    }
+    mediaProgramCleanup(index);
+    netFreeProgramResources(index);
+    rvk_freeProgramTimers(p);
+    serialProgramCleanup(index);
+}
+
+int32_t MV_programOpenResource(const char* name, int32_t* size) {
+    ProgramRecord* p = currentProgram();
+    if (!p || !name) {
+        return -12;
+    }
+    return jarOpenResource(programIndex(p), p->appletArchivePath, name, size);
+}
+
+int32_t MV_programReadResource(int32_t handle, Ref byteArray, int32_t size) {
+    ProgramRecord* p = currentProgram();
+    if (handle < 0 || !p) {
+        return -12;
+    }
+    return jarReadResource(programIndex(p), handle, byteArray, size);
 }

@@ -5,6 +5,7 @@
 #include "handset/config.h"
 #include "platform/standins.h"
 #include "vm/boot.h"
+#include "vm/async.h"
 #include "vm/core.h"
 #include "vm/dump.h"
 #include "vm/exception.h"

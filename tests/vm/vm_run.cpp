@@ -82,6 +82,22 @@ private:
     std::string path_;
 };
 
+// Programs started beside the first one read their environment from "__env__" next to their
+// class path: no rights, a private directory of their own.
+void writeTestEnvironment(const std::string& classPath) {
+    size_t slash = classPath.rfind('/');
+    if (classPath.empty() || slash == std::string::npos) {
+        return;
+    }
+    std::string path = classPath.substr(0, slash + 1) + "__env__";
+    char env[64] = {};
+    std::strcpy(env + 16, "/W/pri/vmtest/");
+    // Test processes run side by side: the file appears whole or not at all.
+    std::string temporary = path + "." + std::to_string(getpid());
+    std::ofstream(temporary, std::ios::binary).write(env, sizeof env);
+    std::rename(temporary.c_str(), path.c_str());
+}
+
 } // namespace
 
 std::string readTextFile(const std::string& path) {
@@ -100,6 +116,7 @@ VmRunResult runVm(const VmRunOptions& options) {
     osDepRecordVmThread();
     vmClassImage = &builtinClassImage();
     setHeapSize(options.heapBytes);
+    writeTestEnvironment(options.classPath);
     VmRunResult result;
     StdoutCapture capture;
     runEnded = false;
@@ -136,11 +153,14 @@ VmRunResult runVm(const VmRunOptions& options) {
 std::string programOutput(const std::string& console) {
     static const std::regex diagnostic(
         "Exeption .*|#[0-9]+ 0x.*|CATCHED BY .*|exception : .*|gthread_exit [0-9]+|"
-        "MV_commProgramExit|WIPI E> .*|Total Memory : [0-9]+|Max memory Used : [0-9]+|"
+        "MV_commProgramExit|WIPI E> .*|jarFile close|DLL unLoaded|Not Found Method:.*|"
+        "Native Error: 0x[0-9a-f]+|Can Not Load DLL! .*|Total Memory : [0-9]+|Max memory Used : "
+        "[0-9]+|"
         "heapStart .*| >>> start .*|ERROR:.*\\(0x[0-9a-f]+\\)  .*\\(0x[0-9a-f]+\\)|abort : .*|"
         "INVALID BYTECODE : .*|NoSuchMethodError|\\[Fatal Error\\].*|NoSuchFieldError:.*|"
         "not found .*|open fail .*|exceed max thread count!!!|prg thread full empty!!!|"
-        "getobjLock Error|allocLock Error|IDB count .*|gc invoking \\.* |[* ][0-9]+ : 0x.*|\t.*|All Thread Wait For Event");
+        "getobjLock Error|allocLock Error|IDB count .*|gc invoking \\.* |[* ][0-9]+ : "
+        "0x.*|\t.*|All Thread Wait For Event");
     std::istringstream in(console);
     std::string line, out;
     while (std::getline(in, line)) {
@@ -169,6 +189,17 @@ bool bindTestNative(const char* className, const char* key, TestNative function)
     }
     m->native = function;
     return true;
+}
+
+std::string bindTestNatives(const char* className,
+                            std::initializer_list<TestNativeBinding> natives) {
+    std::string unbound;
+    for (const TestNativeBinding& n : natives) {
+        if (!bindTestNative(className, n.key, n.function)) {
+            unbound += std::string(n.key) + " ";
+        }
+    }
+    return unbound;
 }
 
 void whenConsoleShows(const std::string& marker, int count, std::function<void()> fn) {

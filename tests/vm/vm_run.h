@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,13 @@ std::string programOutput(const std::string& console);
 // Binds a native method of a loaded class to a function (test natives).
 using TestNative = void (*)();
 bool bindTestNative(const char* className, const char* key, TestNative function);
+struct TestNativeBinding {
+    const char* key;
+    TestNative function;
+};
+// Binds several natives of one class; answers the keys of those that cannot be bound.
+std::string bindTestNatives(const char* className,
+                            std::initializer_list<TestNativeBinding> natives);
 
 // Calls fn on a host thread once the console of the next runVm holds `marker` `count` times
 // (posting handset events while the VM runs). runVm waits for these threads.

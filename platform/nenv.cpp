@@ -1,0 +1,584 @@
+#include "platform/nenv.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+#include "graphics/gfx.h"
+#include "handset/ksc5601.h"
+#include "handset/lcd.h"
+#include "platform/jar_resource.h"
+#include "vm/core.h"
+#include "vm/exception.h"
+#include "vm/heap.h"
+#include "vm/interp.h"
+#include "vm/loader.h"
+#include "vm/osdep.h"
+#include "vm/program.h"
+#include "vm/resolve.h"
+#include "vm/strings.h"
+#include "vm/thread.h"
+#include "vm/timer.h"
+
+// The Clet's timer record is the VM's, seen through the public header.
+static_assert(offsetof(MCTimer, next) == offsetof(TimerRecord, next));
+static_assert(offsetof(MCTimer, callback) == offsetof(TimerRecord, callback));
+static_assert(offsetof(MCTimer, due) == offsetof(TimerRecord, due));
+static_assert(offsetof(MCTimer, param) == offsetof(AppletTimer, param));
+static_assert(offsetof(MCTimer, program) == offsetof(AppletTimer, owner));
+static_assert(offsetof(MCTimer, cb) == offsetof(AppletTimer, cletCallback));
+static_assert(sizeof(MCTimer) == sizeof(AppletTimer));
+static_assert(sizeof(NEnv) == NENV_SLOT_COUNT * sizeof(void*));
+static_assert(offsetof(NEnvMemory, host) == NENV_HOST_SLOT * sizeof(void*));
+
+namespace {
+
+ClassSlot* slotOf(MCClass* cls) {
+    return reinterpret_cast<ClassSlot*>(cls);
+}
+MCClass* classOf(ClassSlot* cls) {
+    return reinterpret_cast<MCClass*>(cls);
+}
+
+int currentProgram() {
+    ProgramRecord* p = vmCurrentThread ? vmCurrentThread->program : nullptr;
+    return p ? programIndex(p) : 0;
+}
+
+bool isArray(MCRef ref) {
+    if (!arenaRefValid(ref, kArrayHeaderBytes)) {
+        return false;
+    }
+    ObjectKind kind = headerKind(headerOf(ref));
+    return kind == KIND_PRIMITIVE_ARRAY || kind == KIND_REFERENCE_ARRAY;
+}
+
+// A String of UCS-2 characters held outside the arena.
+Ref newStringOfChars(const uint16_t* chars, int32_t count) {
+    Ref str = rvk_newString("", 0);
+    if (!str) {
+        return 0;
+    }
+    volatile Ref keep = str; // survives the array's allocation in a scanned local
+    Ref value = rvk_newArray(primitiveArrayClasses[5], count);
+    str = keep;
+    if (!value) {
+        return 0;
+    }
+    std::copy_n(chars, count, arrayElements<uint16_t>(value));
+    uint32_t* body = bodyOf(str);
+    body[1 + kStringValueOffset / 4] = value;
+    body[1 + kStringCountOffset / 4] = uint32_t(count);
+    return str;
+}
+
+// --- adapters from the VM's types to the header's ----------------------------------------
+
+MCRef newArray(MCClass* arrayClass, int32_t length) {
+    return rvk_newArray(slotOf(arrayClass), length);
+}
+MCRef newObject(MCClass* cls) {
+    return rvk_newObject(slotOf(cls));
+}
+const char* findClass(MCClass** cls, const char* name) {
+    ClassSlot* found = nullptr;
+    const char* error = rvk_loadClass(&found, name);
+    if (!error) {
+        *cls = classOf(found);
+    }
+    return error;
+}
+MCClass* getObjectClass(MCRef object) {
+    return arenaRefValid(object) ? classOf(rvk_getClass(object)) : nullptr;
+}
+int32_t isInstanceOf(MCClass* cls, MCRef object) {
+    return cls && arenaRefValid(object) && rvk_isAssignable(slotOf(cls), rvk_getClass(object));
+}
+MCField* findField(MCClass* cls, const char* key) {
+    return reinterpret_cast<MCField*>(rvk_findField(slotOf(cls), key));
+}
+MCMethod* findMethod(MCClass* cls, const char* key) {
+    return reinterpret_cast<MCMethod*>(rvk_findMethod(slotOf(cls), key));
+}
+const char* arrayClassOfClass(MCClass** arrayClass, MCClass* elementClass) {
+    ClassSlot* out = nullptr;
+    const char* error = arrayClassOf(&out, slotOf(elementClass));
+    if (!error) {
+        *arrayClass = classOf(out);
+    }
+    return error;
+}
+// The counts lie on the operand stack, the first dimension's deepest.
+MCRef newMultiArrayOnStack(MCRef* result, MCClass* arrayClass, int32_t levels) {
+    return newMultiArray(result, slotOf(arrayClass), vmSp, levels);
+}
+void markBillSocket(MCRef) {}
+int32_t reservedZero() {
+    return 0;
+}
+void reservedNothing() {}
+
+const MNInterfaceFinder interfaceFinder = {MN_getInterface};
+const MNInterfaceFinder secureInterfaceFinder = {MN_getSecureInterface};
+const MNInterfaceFinder* getInterfaceFinder() {
+    return &interfaceFinder;
+}
+const MNInterfaceFinder* getSecureInterfaceFinder() {
+    return &secureInterfaceFinder;
+}
+
+MNInterface mnInterface = {
+    nullptr,
+    {},
+    rvk_newString,
+    MN_getStringChars,
+    MN_throwNew,
+    MN_throwException,
+    memCheckAlloc,
+    memCheckCalloc,
+    MN_getHeapMark,
+    MN_releaseHeap,
+    newObject,
+    newArray,
+    findClass,
+    getObjectClass,
+    isInstanceOf,
+    MN_stringToKSC5601,
+    MN_newStringFromKSC5601,
+    reservedZero,
+    findField,
+    markBillSocket,
+    reservedNothing,
+    reservedZero,
+    findMethod,
+    arrayClassOfClass,
+    reservedZero,
+    newMultiArrayOnStack,
+};
+
+void defTimer(MCTimer* timer, MC_TimerCB cb) {
+    rvk_defTimer(reinterpret_cast<AppletTimer*>(timer), reinterpret_cast<void*>(cb));
+}
+int32_t setTimer(MCTimer* timer, int64_t ms, void* param) {
+    return rvk_setTimer(reinterpret_cast<AppletTimer*>(timer), ms, param);
+}
+void unsetTimer(MCTimer* timer) {
+    rvk_unsetTimer(reinterpret_cast<AppletTimer*>(timer));
+}
+MCRef allocSysBytes(int32_t bytes) {
+    return bytes < 0 ? 0 : rvk_allocSysBytes(uint32_t(bytes), currentProgram());
+}
+void releaseSysObject(MCRef object) {
+    if (arenaRefValid(object)) {
+        rvk_releaseSysObject(object);
+    }
+}
+
+int32_t getResourceId(const char* name, int32_t* size) {
+    if (!name) {
+        return -12;
+    }
+    while (*name == '/') {
+        name++;
+    }
+    return MV_programOpenResource(name, size);
+}
+int32_t getJarResource(const char* name, int32_t* size) {
+    ProgramRecord* p = vmCurrentThread ? vmCurrentThread->program : nullptr;
+    Ref array = 0;
+    int32_t result = jarGetResourceArray(p ? p->appletArchivePath : nullptr, name, currentProgram(),
+                                         &array, size);
+    if (result == 1) {
+        return int32_t(array);
+    }
+    return result == -2 ? -17 : result;
+}
+
+// --- what the host adds past the table ------------------------------------------------------
+
+void* hostData(MCRef ref) {
+    if (ref == kScreenFrameBufferRef) {
+        return gfx_screen_frame_buffer();
+    }
+    if (ref == kScreenPixelsRef) {
+        return MH_fbGetBuffer();
+    }
+    return isArray(ref) ? arrayElements<uint8_t>(ref) : nullptr;
+}
+MCTimer* hostTimerOfEvent(int32_t eventId) {
+    return reinterpret_cast<MCTimer*>(rvk_timerOfEvent(eventId));
+}
+const NEnvHost hostRecord = {sizeof(NEnvHost), NENV_HOST_VERSION, &vmArena.base, hostData,
+                             hostTimerOfEvent};
+
+// --- slots whose services are not here yet ---------------------------------------------------
+
+template <size_t N>
+struct SlotName {
+    char text[N];
+    constexpr SlotName(const char (&s)[N]) { std::copy_n(s, N, text); }
+};
+
+template <typename R>
+R notSupported(const char* name) {
+    osDepPrintf("[nEnv] %s is not supported\n", name);
+    if constexpr (std::is_void_v<R>) {
+        return;
+    } else if constexpr (std::is_pointer_v<R> || std::is_unsigned_v<R>) {
+        return R{}; // no object, no handle
+    } else {
+        return R(-16);
+    }
+}
+
+template <SlotName Name, typename Fn>
+struct Unfilled;
+template <SlotName Name, typename R, typename... A>
+struct Unfilled<Name, R (*)(A...)> {
+    static R call(A...) { return notSupported<R>(Name.text); }
+};
+template <SlotName Name, typename R, typename... A>
+struct Unfilled<Name, R (*)(A..., ...)> {
+    static R call(A..., ...) { return notSupported<R>(Name.text); }
+};
+
+#define UNFILLED(group, slot) Unfilled<#slot, decltype(NEnv{}.group.slot)>::call
+
+} // namespace
+
+// --- the VM helpers --------------------------------------------------------------------------
+
+void MN_throwException(MCRef exception, const char* message) {
+    Ref e = exception && arenaRefValid(exception, 8) ? exception
+                                                     : preallocatedExceptions[PRE_OUT_OF_MEMORY];
+    if (message) {
+        volatile Ref keep = e;
+        Ref text = rvk_newString(message, int32_t(std::strlen(message)));
+        e = keep;
+        if (text) {
+            bodyOf(e)[1] = text; // Throwable's first field, its detail message
+        }
+    }
+    rvk_throw(e);
+}
+
+void MN_throwNew(const char* className, const char* message) {
+    MN_throwException(rvk_newThrowable(className), message);
+}
+
+void* MN_getHeapMark() {
+    return arenaAt(vmHeap.pSpaceTop);
+}
+
+int32_t MN_releaseHeap(void* mark) {
+    auto* p = static_cast<uint8_t*>(mark);
+    // Scratch grows down: a mark taken earlier lies at or above the top, and never above
+    // what the program table itself keeps there.
+    if (p < arenaAt(vmHeap.pSpaceTop) || p > arenaAt(programScratchTop())) {
+        return 0;
+    }
+    scratchRelease(arenaOffset(p));
+    return 1;
+}
+
+int32_t MN_getArrayLength(MCRef array) {
+    return isArray(array) ? int32_t(arrayLength(array)) : 0;
+}
+
+char* MN_getStringChars(MCRef string, char* buffer, int32_t size) {
+    if (!buffer || size <= 0) {
+        return buffer;
+    }
+    if (!arenaRefValid(string, 16)) {
+        buffer[0] = 0;
+        return buffer;
+    }
+    return rvk_stringToCString(string, buffer, uint32_t(size));
+}
+
+int32_t MN_stringToKSC5601(MCRef string, char* buffer, int32_t size) {
+    if (!buffer || size <= 0 || !arenaRefValid(string, 16)) {
+        return -18;
+    }
+    const uint32_t* fields = bodyOf(string) + 1;
+    const uint16_t* chars =
+        arrayElements<uint16_t>(fields[kStringValueOffset / 4]) + fields[kStringOffsetOffset / 4];
+    int32_t count = int32_t(fields[kStringCountOffset / 4]);
+    // The NUL needs its byte too: a text that fills the buffer is refused.
+    int32_t n = ucs2StringToKsc5601(chars, count, reinterpret_cast<uint8_t*>(buffer), size - 1);
+    if (n < 0) {
+        return -18;
+    }
+    buffer[n] = 0;
+    return n;
+}
+
+MCRef MN_newStringFromKSC5601(const char* bytes, int32_t length) {
+    if (!bytes || length < 0) {
+        return 0;
+    }
+    std::vector<uint16_t> chars(size_t(length) + 1);
+    int32_t count = ksc5601StringToUcs2(reinterpret_cast<const uint8_t*>(bytes), length,
+                                        chars.data(), int32_t(chars.size()));
+    return count < 0 ? 0 : newStringOfChars(chars.data(), count);
+}
+
+MNInterface* MN_getInterface(const char* name, int32_t major, int32_t minor) {
+    if (!name || std::strcmp(name, MN_INTERFACE_NAME) != 0 || major > MN_INTERFACE_MAJOR ||
+        minor > MN_INTERFACE_MINOR) {
+        return nullptr;
+    }
+    mnInterface.name = MN_INTERFACE_NAME;
+    return &mnInterface;
+}
+
+MNInterface* MN_getSecureInterface(const char*, int32_t, int32_t) {
+    osDepPrintf("can't use a secure API !!!\n");
+    return nullptr;
+}
+
+// --- the table -------------------------------------------------------------------------------
+
+constinit NEnvMemory nEnvMemory = {
+    {
+        &vmSp,
+        {
+            MN_throwException,
+            MN_throwNew,
+            MN_getHeapMark,
+            MN_releaseHeap,
+            rvk_newString,
+            MN_getArrayLength,
+            memCheckAlloc,
+            memCheckCalloc,
+            newArray,
+            MN_getStringChars,
+            findClass,
+            newObject,
+            getInterfaceFinder,
+            getSecureInterfaceFinder,
+        },
+        {
+            osDepPrintf,
+            std::sprintf,
+            UNFILLED(api, MC_kernelExecute),
+            UNFILLED(api, MC_kernelStubA),
+            UNFILLED(api, MC_kernelStubB),
+            UNFILLED(api, MC_kernelStubC),
+            UNFILLED(api, MC_kernelExit),
+            UNFILLED(api, MC_kernelStopProgram),
+            UNFILLED(api, MC_kernelGetExecNames),
+            defTimer,
+            setTimer,
+            unsetTimer,
+            UNFILLED(api, MC_kernelCreateSharedBuf),
+            UNFILLED(api, MC_kernelGetSharedBuf),
+            UNFILLED(api, MC_kernelResizeSharedBuf),
+            UNFILLED(api, MC_kernelGetSharedBufSize),
+            allocSysBytes,
+            releaseSysObject,
+            UNFILLED(api, MC_kernelGetTotalMemory),
+            UNFILLED(api, MC_kernelGetFreeMemory),
+            UNFILLED(api, MC_kernelGetCurProgramID),
+            UNFILLED(api, MC_kernelGetParentProgramID),
+            UNFILLED(api, MC_kernelGetAppManagerID),
+            UNFILLED(api, MC_kernelGetProgramTypes),
+            UNFILLED(api, MC_kernelGetAccessLevel),
+            UNFILLED(api, MC_kernelGetProgramName),
+            osDepCurrentTimeMillis,
+            UNFILLED(api, MC_kernelGetSystemProperty),
+            UNFILLED(api, MC_kernelSetSystemProperty),
+            getResourceId,
+            MV_programReadResource,
+            UNFILLED(api, MC_grpGetImageProperty),
+            UNFILLED(api, MC_grpGetImageFrameBuffer),
+            UNFILLED(api, MC_grpGetScreenFrameBuffer),
+            UNFILLED(api, MC_grpDestroyOffScreenFrameBuffer),
+            UNFILLED(api, MC_grpCreateOffScreenFrameBuffer),
+            UNFILLED(api, MC_grpInitContext),
+            UNFILLED(api, MC_grpSetContext),
+            UNFILLED(api, MC_grpGetContext),
+            UNFILLED(api, MC_grpPutPixel),
+            UNFILLED(api, MC_grpDrawLine),
+            UNFILLED(api, MC_grpDrawRect),
+            UNFILLED(api, MC_grpFillRect),
+            UNFILLED(api, MC_grpCopyFrameBuffer),
+            UNFILLED(api, MC_grpDrawImage),
+            UNFILLED(api, MC_grpCopyArea),
+            UNFILLED(api, MC_grpDrawArc),
+            UNFILLED(api, MC_grpFillArc),
+            UNFILLED(api, MC_grpDrawString),
+            UNFILLED(api, MC_grpDrawUnicodeString),
+            UNFILLED(api, MC_grpGetRGBPixels),
+            UNFILLED(api, MC_grpSetRGBPixels),
+            UNFILLED(api, MC_grpFlushLcd),
+            UNFILLED(api, MC_grpGetPixelFromRGB),
+            UNFILLED(api, MC_grpGetDisplayInfo),
+            UNFILLED(api, MC_grpRepaint),
+            UNFILLED(api, MC_grpGetFont),
+            UNFILLED(api, MC_grpGetFontHeight),
+            UNFILLED(api, MC_grpGetFontAscent),
+            UNFILLED(api, MC_grpGetFontDescent),
+            UNFILLED(api, MC_grpGetStringWidth),
+            UNFILLED(api, MC_grpGetUnicodeStringWidth),
+            UNFILLED(api, MC_grpCreateImage),
+            UNFILLED(api, MC_grpDestroyImage),
+            UNFILLED(api, MC_grpDecodeNextImage),
+            UNFILLED(api, MC_grpEncodeImage),
+            UNFILLED(api, MC_evtPost),
+            UNFILLED(api, MC_imeGetModeCount),
+            UNFILLED(api, MC_imeGetModeNames),
+            UNFILLED(api, MC_imeSetMode),
+            UNFILLED(api, MC_imeGetMode),
+            UNFILLED(api, MC_imeHandleKey),
+            UNFILLED(api, MC_uiCreateCanvas),
+            UNFILLED(api, MC_uiLookupClass),
+            UNFILLED(api, MC_uiCreateComponent),
+            UNFILLED(api, MC_uiDestroyComponent),
+            UNFILLED(api, MC_uiRepaintArea),
+            UNFILLED(api, MC_uiPaintComponent),
+            UNFILLED(api, MC_uiGetClassName),
+            UNFILLED(api, MC_uiInstanceOf),
+            UNFILLED(api, MC_uiHandleEvent),
+            UNFILLED(api, MC_uiSetBounds),
+            UNFILLED(api, MC_uiGetBounds),
+            UNFILLED(api, MC_uiSetFocus),
+            UNFILLED(api, MC_uiSetUserData),
+            UNFILLED(api, MC_uiGetUserData),
+            UNFILLED(api, MC_uiSetCallback),
+            UNFILLED(api, MC_uiSetEventHook),
+            UNFILLED(api, MC_uiSetFont),
+            UNFILLED(api, MC_uiGetFont),
+            UNFILLED(api, MC_uiSetForeground),
+            UNFILLED(api, MC_uiSetBackground),
+            UNFILLED(api, MC_uiLabelSetText),
+            UNFILLED(api, MC_uiLabelGetText),
+            UNFILLED(api, MC_uiLabelSetAlign),
+            UNFILLED(api, MC_uiDateTimeSetMode),
+            UNFILLED(api, MC_uiDateTimeSetTm),
+            UNFILLED(api, MC_uiDateTimeSetTime),
+            UNFILLED(api, MC_uiDateTimeGetTm),
+            UNFILLED(api, MC_uiMenuAddItem),
+            UNFILLED(api, MC_uiMenuGetItem),
+            UNFILLED(api, MC_uiMenuRemoveItem),
+            UNFILLED(api, MC_uiMenuSetSelected),
+            UNFILLED(api, MC_uiMenuGetSelected),
+            UNFILLED(api, MC_uiTextInsert),
+            UNFILLED(api, MC_uiTextDelete),
+            UNFILLED(api, MC_uiTextGetMaxLength),
+            UNFILLED(api, MC_uiTextSetMaxLength),
+            UNFILLED(api, MC_uiTextGetLength),
+            UNFILLED(api, MC_uiTextGetText),
+            UNFILLED(api, MC_uiListAddItem),
+            UNFILLED(api, MC_uiListGetItem),
+            UNFILLED(api, MC_uiListRemoveItem),
+            UNFILLED(api, MC_uiListSetSelected),
+            UNFILLED(api, MC_uiListGetSelected),
+            UNFILLED(api, MC_netConnect),
+            UNFILLED(api, MC_netClose),
+            UNFILLED(api, MC_netSocket),
+            UNFILLED(api, MC_netSocketBind),
+            UNFILLED(api, MC_netSocketConnect),
+            UNFILLED(api, MC_netSocketWrite),
+            UNFILLED(api, MC_netSocketRead),
+            UNFILLED(api, MC_netSocketSendTo),
+            UNFILLED(api, MC_netSocketRcvFrom),
+            UNFILLED(api, MC_netSetWriteCB),
+            UNFILLED(api, MC_netSetReadCB),
+            UNFILLED(api, MC_netSocketClose),
+            UNFILLED(api, MC_netGetMaxPacketLength),
+            UNFILLED(api, MC_netGetHostAddr),
+            UNFILLED(api, MC_netNotSupported),
+            UNFILLED(api, MC_httpOpen),
+            UNFILLED(api, MC_httpConnect),
+            UNFILLED(api, MC_httpSetRequestMethod),
+            UNFILLED(api, MC_httpGetRequestMethod),
+            UNFILLED(api, MC_httpSetRequestProperty),
+            UNFILLED(api, MC_httpGetRequestProperty),
+            UNFILLED(api, MC_httpSetProxy),
+            UNFILLED(api, MC_httpGetProxy),
+            UNFILLED(api, MC_httpGetResponseCode),
+            UNFILLED(api, MC_httpGetResponseMessage),
+            UNFILLED(api, MC_httpGetHeaderField),
+            UNFILLED(api, MC_httpGetLength),
+            UNFILLED(api, MC_httpGetType),
+            UNFILLED(api, MC_httpGetEncoding),
+            UNFILLED(api, MC_httpClose),
+            UNFILLED(api, MC_netHandleEvent),
+            UNFILLED(api, MC_sioOpen),
+            UNFILLED(api, MC_sioWrite),
+            UNFILLED(api, MC_sioRead),
+            UNFILLED(api, MC_sioSetReadCB),
+            UNFILLED(api, MC_sioSetWriteCB),
+            UNFILLED(api, MC_sioClose),
+            UNFILLED(api, MC_sioHandleEvent),
+            UNFILLED(api, MC_fileOpen),
+            UNFILLED(api, MC_fileRead),
+            UNFILLED(api, MC_fileWrite),
+            UNFILLED(api, MC_fileClose),
+            UNFILLED(api, MC_fileSeek),
+            UNFILLED(api, MC_fileGetInfo),
+            UNFILLED(api, MC_fileRemove),
+            UNFILLED(api, MC_fileRename),
+            UNFILLED(api, MC_fileMakeDir),
+            UNFILLED(api, MC_fileRemoveDir),
+            UNFILLED(api, MC_fileListDir),
+            UNFILLED(api, MC_fileGetTotalSpace),
+            UNFILLED(api, MC_fileGetFreeSpace),
+            UNFILLED(api, MC_mdaClipCreate),
+            UNFILLED(api, MC_mdaClipFree),
+            UNFILLED(api, MC_mdaClipSetNotifyLevel),
+            UNFILLED(api, MC_mdaClipGetType),
+            UNFILLED(api, MC_mdaClipPutData),
+            UNFILLED(api, MC_mdaClipPutToneData),
+            UNFILLED(api, MC_mdaClipPutFreqToneData),
+            UNFILLED(api, MC_mdaClipReserved),
+            UNFILLED(api, MC_mdaClipGetDataSize),
+            UNFILLED(api, MC_mdaClipClearData),
+            UNFILLED(api, MC_mdaPlay),
+            UNFILLED(api, MC_mdaPause),
+            UNFILLED(api, MC_mdaResume),
+            UNFILLED(api, MC_mdaStop),
+            UNFILLED(api, MC_mdaNotSupported),
+            UNFILLED(api, MC_mdaGetVolume),
+            UNFILLED(api, MC_mdaSetVolume),
+            UNFILLED(api, MC_mdaVibrate),
+            UNFILLED(api, MC_dbOpenDataBase),
+            UNFILLED(api, MC_dbCloseDataBase),
+            UNFILLED(api, MC_dbDeleteDataBase),
+            UNFILLED(api, MC_dbInsertRecord),
+            UNFILLED(api, MC_dbSelectRecord),
+            UNFILLED(api, MC_dbUpdateRecord),
+            UNFILLED(api, MC_dbDeleteRecord),
+            UNFILLED(api, MC_dbListRecordsUnfiltered),
+            UNFILLED(api, MC_dbSortRecords),
+            UNFILLED(api, MC_dbGetDataBaseArea),
+            UNFILLED(api, MC_dbGetNumberOfRecords),
+            UNFILLED(api, MC_dbGetRecordSize),
+            UNFILLED(api, MC_dbListDataBases),
+            getJarResource,
+            UNFILLED(api, MC_netHostToNetLong),
+            UNFILLED(api, MC_netHostToNetShort),
+            UNFILLED(api, MC_netNetToHostLong),
+            UNFILLED(api, MC_netNetToHostShort),
+            UNFILLED(api, MC_netAddrFromText),
+            UNFILLED(api, MC_netAddrToText),
+            UNFILLED(api, MC_telPlaceCall),
+            UNFILLED(api, MC_smsOpen),
+            UNFILLED(api, MC_smsGetCount),
+            UNFILLED(api, MC_smsClose),
+            UNFILLED(api, MC_smsStubA),
+            UNFILLED(api, MC_smsStubB),
+        },
+        {
+            UNFILLED(ext, MC_grpGetRGBFromPixel), UNFILLED(ext, MC_devBacklight),
+            UNFILLED(ext, MC_devSetLed), UNFILLED(ext, MC_devGetLed), UNFILLED(ext, MC_devReserved),
+            UNFILLED(api, MC_kernelGetSharedBufSize), // the same function as slot 30
+        },
+    },
+    {&nEnvMemory.table, &nEnvMemory.table},
+    &hostRecord,
+};

@@ -1,0 +1,233 @@
+// Clets: a program's "client.dll" and the "-DLL=" library bound through __setnEnv, their
+// natives found by export name, refused libraries, and unloading with nothing left behind.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "handset/fs.h"
+#include "platform/standins.h"
+#include "tests/vm/vm_run.h"
+#include "vm/nativestack.h"
+#include "vm/program.h"
+#include "vm/strings.h"
+#include "vm/thread.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kArchives = CLET_ARCHIVES;
+
+// What the Clet program prints, whichever build of the test Clet answers.
+std::string cletOutput(const char* flavour) {
+    return std::string(flavour) +
+           " set=1 same=1 mn=1\nadd 42\ntwice 42 2199023255552\nhello clet\nsum 10\nodd 42\n"
+           "caught from C\nmissing throws Error\n";
+}
+
+fs::path temporaryDir;
+
+bool mapped(const std::string& what) {
+    return readTextFile("/proc/self/maps").find(what) != std::string::npos;
+}
+
+std::string temporaryEntries() {
+    std::string names;
+    for (const auto& e : fs::directory_iterator(temporaryDir)) {
+        names += e.path().filename().string() + " ";
+    }
+    return names;
+}
+
+extern "C" void launchStart() {
+    char path[256];
+    rvk_stringToCString(nativePop(), path, sizeof path);
+    ThreadRecord* main = nullptr;
+    nativePush(uint32_t(
+        MV_programStart(5, path, nullptr, "cletapp.Main", rvk_makeArgs(""), &main, PRGTYPE_CAPP)));
+}
+extern "C" void launchStopPending() {
+    nativePush(pendingStopIndex != kNoPendingStop);
+}
+extern "C" void launchStopEnd() {
+    MV_commProgramStopEnd();
+}
+extern "C" void launchLibraryState() {
+    std::string state = std::string(mapped("cletapp_jar_") ? "still mapped" : "unmapped") +
+                        ", temporary files: [" + temporaryEntries() + "]";
+    nativePush(rvk_newString(state.data(), int32_t(state.size())));
+}
+
+void bindLaunch() {
+    std::string unbound = bindTestNatives(
+        "cletapp/Launch", {
+                              {"(Ljava/lang/String;)I+start", launchStart},
+                              {"()Z+stopPending", launchStopPending},
+                              {"()V+stopEnd", launchStopEnd},
+                              {"()Ljava/lang/String;+libraryState", launchLibraryState},
+                          });
+    EXPECT_EQ(unbound, "");
+}
+
+class CletBinding : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/handemu-clet-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        temporaryDir = dir_ / "tmp";
+        fs::create_directories(temporaryDir);
+        setenv("TMPDIR", temporaryDir.c_str(), 1);
+        MH_fsSetRoot((dir_ / "W").string());
+        fs::path app = dir_ / "W/apps/clet";
+        fs::create_directories(app);
+        fs::copy_file(kArchives + "/cletapp.jar", app / "cletapp.jar");
+        char env[64] = {};
+        std::strcpy(env + 16, "/W/pri/clet/");
+        std::ofstream(app / "__env__", std::ios::binary).write(env, sizeof env);
+    }
+    void TearDown() override {
+        unsetenv("TMPDIR");
+        MH_fsSetRoot("W");
+        fs::remove_all(dir_);
+    }
+    VmRunResult run(const std::string& archive, const char* mainClass,
+                    std::function<void()> before = {}, const char* arguments = "") {
+        VmRunOptions o;
+        o.classPath = kArchives + "/" + archive;
+        o.mainClass = mainClass;
+        o.arguments = arguments;
+        o.heapBytes = 1u << 20;
+        o.beforeRun = before;
+        return runVm(o);
+    }
+    fs::path dir_;
+};
+
+TEST_F(CletBinding, NativesOfTheArchivesLibraryAreFoundByTheirExportNames) {
+    std::string duringRun;
+    VmRunResult r = run("cletapp.jar", "cletapp.Main", [&] { duringRun = temporaryEntries(); });
+    EXPECT_EQ(programOutput(r.console), cletOutput("jar")) << r.console;
+    EXPECT_NE(r.console.find("Not Found Method:Java_cletapp_Natives_missing\n"), std::string::npos);
+    // Loaded from a private copy that was removed at once.
+    EXPECT_EQ(duringRun, "");
+    EXPECT_EQ(temporaryEntries(), "");
+}
+
+TEST_F(CletBinding, UnloadedWhenItsProgramStopsWithNothingLeftAndLoadedAgain) {
+    std::string round = cletOutput("jar") + "started 1\nunmapped, temporary files: []\n";
+    for (int boot = 0; boot < 2; boot++) {
+        VmRunResult r = run("launcher.jar", "cletapp.Launch", bindLaunch);
+        EXPECT_EQ(programOutput(r.console), round) << r.console;
+        EXPECT_NE(r.console.find("DLL unLoaded\n"), std::string::npos);
+    }
+}
+
+// The library paths mapped into this process that contain the name.
+std::set<std::string> mappedPaths(const std::string& name) {
+    std::set<std::string> paths;
+    std::istringstream maps(readTextFile("/proc/self/maps"));
+    std::string line;
+    while (std::getline(maps, line)) {
+        if (size_t at = line.find('/');
+            at != std::string::npos && line.find(name) != std::string::npos) {
+            paths.insert(line.substr(at));
+        }
+    }
+    return paths;
+}
+
+TEST_F(CletBinding, ReBootFreesTheLibrariesOfTheProgramsThatRan) {
+    whenConsoleShows("missing throws Error\n", 1, [] { MV_postHandsetEvent(14, 0); });
+    whenConsoleShows("missing throws Error\n", 2, [] { MV_postHandsetEvent(1, 0); });
+    VmRunResult r = run("cletapp.jar", "cletapp.Main", {}, "wait");
+    EXPECT_EQ(programOutput(r.console), cletOutput("jar") + cletOutput("jar")) << r.console;
+    // Only the second boot's copy is still loaded (the VM's stop frees nothing).
+    EXPECT_EQ(mappedPaths("cletapp_jar_").size(), 1u);
+    EXPECT_EQ(temporaryEntries(), "");
+}
+
+TEST_F(CletBinding, LibraryWithoutSetnEnvFailsItsProgramsStart) {
+    VmRunResult r = run("nosetnenv.jar", "cletapp.Main");
+    EXPECT_FALSE(r.booted);
+    EXPECT_NE(r.console.find("Error! DLL format Error... __setnEnv!\n"), std::string::npos);
+    EXPECT_EQ(temporaryEntries(), "");
+}
+
+TEST_F(CletBinding, WindowsLibraryIsRefusedAndItsNativesThrowError) {
+    VmRunResult r = run("windows.jar", "cletapp.Main");
+    EXPECT_NE(r.console.find("client.dll of " + kArchives +
+                             "/windows.jar: a Windows library (PE); Clets for Handemu are x86-64 "
+                             "ELF shared objects\n"),
+              std::string::npos)
+        << r.console;
+    EXPECT_NE(r.console.find("exception : java/lang/Error\n"), std::string::npos);
+    EXPECT_EQ(programOutput(r.console), "");
+}
+
+struct ProcessRun {
+    int status = -1;
+    std::string out;
+};
+
+ProcessRun runHandemu(const fs::path& dir, std::vector<std::string> args) {
+    std::string outPath = (dir / "out.txt").string();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0 || !freopen(outPath.c_str(), "w", stdout)) {
+            _exit(127);
+        }
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::vector<char*> argv;
+        std::string program = HANDEMU_BINARY;
+        argv.push_back(program.data());
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ProcessRun run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = readTextFile(outPath);
+    return run;
+}
+
+TEST_F(CletBinding, DeveloperLibraryIsSearchedBeforeTheArchivesOwn) {
+    ProcessRun run = runHandemu(dir_, {"-DLL=" + std::string(DLL_CLET), "-classpath",
+                                       kArchives + "/cletapp.jar", "cletapp.Main"});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(programOutput(run.out).find(cletOutput("dll")), std::string::npos) << run.out;
+}
+
+TEST_F(CletBinding, RefusedDeveloperLibrariesEndTheProcessWithAReason) {
+    struct {
+        std::string library;
+        std::string reason;
+    } cases[] = {
+        {WINDOWS_CLET, "a Windows library (PE); Clets for Handemu are x86-64 ELF shared objects\n"},
+        {NO_SETNENV_CLET, "Error! DLL format Error... __setnEnv!\n"},
+    };
+    for (const auto& c : cases) {
+        ProcessRun run = runHandemu(
+            dir_, {"-DLL=" + c.library, "-classpath", kArchives + "/cletapp.jar", "cletapp.Main"});
+        EXPECT_EQ(run.status, 1) << c.library;
+        EXPECT_NE(run.out.find(c.reason), std::string::npos) << run.out;
+    }
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+/* A Clet for the tests, built against the public header alone. CLET_FLAVOUR tells two builds
+ * apart: the archive's own copy and the "-DLL=" one. */
+#include <stdint.h>
+#include <string.h>
+
+#include "clet.h"
+
+#ifndef CLET_FLAVOUR
+#define CLET_FLAVOUR "dll"
+#endif
+
+static NEnv* savedEnv;
+static MNInterface* mn;
+static int setCalls;
+
+void __setnEnv(NEnv* env, MCClass** primitiveArrayClasses) {
+    (void)primitiveArrayClasses;
+    savedEnv = env;
+    setCalls++;
+    mn = env->vm.MN_getInterfaceFinder()->getInterface(MN_INTERFACE_NAME, 1, 0);
+}
+
+/* static int add(int a, int b) */
+void Java_cletapp_Natives_add(NEnv* env) {
+    int32_t b = nEnvPopInt(env);
+    int32_t a = nEnvPopInt(env);
+    nEnvPushInt(env, a + b);
+}
+
+/* static int twice(int) and static long twice(long): overloaded */
+void Java_cletapp_Natives_twice__II(NEnv* env) {
+    nEnvPushInt(env, 2 * nEnvPopInt(env));
+}
+
+void Java_cletapp_Natives_twice__JJ(NEnv* env) {
+    nEnvPushLong(env, 2 * nEnvPopLong(env));
+}
+
+/* native String greet(String name), an instance method: the receiver lies deepest. */
+void Java_cletapp_Natives_greet(NEnv* env) {
+    MCRef name = nEnvPopRef(env);
+    MCRef self = nEnvPopRef(env);
+    char text[64] = "hello ";
+    size_t used = strlen(text);
+    int32_t length = 0;
+    const uint16_t* chars = nEnvStringChars(env, name, &length);
+    for (int32_t i = 0; i < length && used < sizeof text - 1; i++) {
+        text[used++] = (char)chars[i];
+    }
+    text[used] = 0;
+    (void)self;
+    nEnvPushRef(env, env->vm.rvk_newString(text, (int32_t)used));
+}
+
+/* static void fail(String message): throws IllegalArgumentException with that message */
+void Java_cletapp_Natives_fail(NEnv* env) {
+    char message[64];
+    env->vm.MN_getStringChars(nEnvPopRef(env), message, sizeof message);
+    env->vm.MN_throwNew("java/lang/IllegalArgumentException", message);
+}
+
+/* static String flavour(): which build answered, whether the table came through __setnEnv,
+ * and whether MNInterface was found */
+void Java_cletapp_Natives_flavour(NEnv* env) {
+    char text[64];
+    env->api.stdSprintf(text, "%s set=%d same=%d mn=%d", CLET_FLAVOUR, setCalls, env == savedEnv,
+                        mn != NULL && strcmp(mn->name, "MNInterface") == 0);
+    nEnvPushRef(env, mn->rvk_newString(text, (int32_t)strlen(text)));
+}
+
+/* static int sum(int[] values) reads an array's elements */
+void Java_cletapp_Natives_sum(NEnv* env) {
+    MCRef array = nEnvPopRef(env);
+    int32_t n = env->vm.MN_getArrayLength(array);
+    const int32_t* values = (const int32_t*)nEnvArrayData(env, array);
+    int32_t total = 0;
+    for (int32_t i = 0; i < n; i++) {
+        total += values[i];
+    }
+    nEnvPushInt(env, total);
+}
+
+/* class cletapp.Odd_Name$Inner, static int do_it$now(): '_' and '$' in both names */
+void Java_cletapp_Odd_1NamebInner_do_itSnow(NEnv* env) {
+    nEnvPushInt(env, 42);
+}

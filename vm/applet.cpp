@@ -1,0 +1,300 @@
+#include "vm/applet.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "handset/startup.h"
+#include "platform/jar_resource.h"
+#include "platform/nenv.h"
+#include "port/hostlib.h"
+#include "vm/classes.h"
+#include "vm/core.h"
+#include "vm/hashset.h"
+#include "vm/native.h"
+#include "vm/osdep.h"
+#include "vm/program.h"
+#include "vm/thread.h"
+
+int appletLibrarySerial = 0;
+
+namespace {
+
+using SetNEnvFn = void (*)(NEnv* env, ClassSlot** primitiveArrayClasses);
+
+void* developerModule = nullptr;
+
+// Natives bound to a library, so that freeing the library unbinds them.
+struct Binding {
+    MethodRecord* method;
+    void* module;
+};
+std::vector<Binding> bindings;
+
+constexpr const char* kNotForThisHost = "Clets for Handemu are x86-64 ELF shared objects";
+
+uint16_t readU16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+
+// "%s_%d.dll" of the archive path and the serial, the path's last '.' made a '_', then only
+// the last component: /W/pri/game.jar with serial 0 gives game_jar_0.dll.
+std::string libraryFileName(const char* archivePath, int serial) {
+    std::string name = std::string(archivePath) + "_" + std::to_string(serial) + ".dll";
+    for (size_t i = std::strlen(archivePath); i-- > 1;) {
+        if (archivePath[i] == '.') {
+            name[i] = '_';
+            break;
+        }
+    }
+    size_t slash = name.rfind('/');
+    if (slash == std::string::npos) {
+        slash = name.rfind('\\');
+    }
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+const char* temporaryDirectory() {
+    const char* dir = std::getenv("TMPDIR");
+    return dir && *dir && std::strlen(dir) <= 256 ? dir : "/tmp";
+}
+
+bool writeAll(int fd, const uint8_t* bytes, size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, bytes, size);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        bytes += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// Writes the library into a fresh private directory, loads it from there and removes both:
+// no other user can plant or swap the file, and nothing is left behind.
+void* loadPrivateCopy(const uint8_t* bytes, size_t size, const std::string& fileName) {
+    std::string dir = std::string(temporaryDirectory()) + "/handemu-XXXXXX";
+    if (!mkdtemp(dir.data())) {
+        osDepPrintf("client.dll: cannot make a directory in %s: %s\n", temporaryDirectory(),
+                    std::strerror(errno));
+        return nullptr;
+    }
+    std::string path = dir + "/" + fileName;
+    void* module = nullptr;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
+    if (fd < 0) {
+        osDepPrintf("client.dll: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    } else {
+        bool written = writeAll(fd, bytes, size);
+        int error = errno;
+        if (close(fd) != 0 && written) {
+            written = false;
+            error = errno;
+        }
+        if (!written) {
+            osDepPrintf("client.dll: cannot write %s: %s\n", path.c_str(), std::strerror(error));
+        } else if (!(module = hostLoadLibrary(path.c_str()))) {
+            osDepPrintf("Can Not Load DLL! %s\n%s\n", fileName.c_str(), hostLibraryError());
+        }
+        unlink(path.c_str());
+    }
+    rmdir(dir.c_str());
+    return module;
+}
+
+// Hands a library its tables; false when it has no __setnEnv.
+bool bindLibrary(void* module) {
+    auto setnEnv = reinterpret_cast<SetNEnvFn>(hostGetProcAddress(module, "__setnEnv"));
+    if (!setnEnv) {
+        osDepPrintf("Error! DLL format Error... __setnEnv!\n");
+        return false;
+    }
+    setnEnv(nEnvTable(), primitiveArrayClasses);
+    return true;
+}
+
+void* moduleOf(const ProgramRecord* p) {
+    return p->hasAppletLibrary ? p->appletModule : nullptr;
+}
+
+void* lookIn(void* module, const char* name, void** from) {
+    void* symbol = module ? hostGetProcAddress(module, name) : nullptr;
+    if (symbol) {
+        *from = module;
+    }
+    return symbol;
+}
+
+void* findSymbol(ProgramRecord* declaring, const char* name, void** from) {
+    if (void* s = lookIn(developerModule, name, from)) {
+        return s;
+    }
+    if (void* s = lookIn(moduleOf(declaring), name, from)) {
+        return s;
+    }
+    for (int i = declaring->libraryCount - 1; i >= 0; i--) {
+        if (void* s = lookIn(moduleOf(&vmPrograms[declaring->libraries[i]]), name, from)) {
+            return s;
+        }
+    }
+    return nullptr;
+}
+
+// The program whose classes hold the method's class; its current one for an image class.
+ProgramRecord* declaringProgram(const MethodRecord* m) {
+    for (int i = 0; i < programCount; i++) {
+        ProgramRecord* p = &vmPrograms[i];
+        if (p->classArea && p->classTable &&
+            hashSetFind(p->classTable, m->cls->info->name) == m->cls) {
+            return p;
+        }
+    }
+    return vmCurrentThread ? vmCurrentThread->program : nullptr;
+}
+
+void unbindModule(void* module) {
+    std::erase_if(bindings, [module](const Binding& b) {
+        if (b.module != module) {
+            return false;
+        }
+        b.method->appletNative = nullptr;
+        return true;
+    });
+}
+
+} // namespace
+
+const char* appletLibraryProblem(const uint8_t* bytes, size_t size) {
+    if (size >= 2 && bytes[0] == 'M' && bytes[1] == 'Z') {
+        return "a Windows library (PE); Clets for Handemu are x86-64 ELF shared objects";
+    }
+    if (size < 4 || std::memcmp(bytes,
+                                "\x7f"
+                                "ELF",
+                                4) != 0) {
+        return "not an ELF file; Clets for Handemu are x86-64 ELF shared objects";
+    }
+    if (size < 20 || bytes[4] != 2 || bytes[5] != 1) {
+        return "not a 64-bit little-endian ELF file; Clets for Handemu are x86-64 ELF shared "
+               "objects";
+    }
+    if (readU16(bytes + 16) != 3) {
+        return "an ELF file that is no shared object; Clets for Handemu are x86-64 ELF shared "
+               "objects";
+    }
+    if (readU16(bytes + 18) != 62) {
+        return "an ELF shared object for another processor; Clets for Handemu are x86-64 ELF "
+               "shared objects";
+    }
+    return nullptr;
+}
+
+const char* appletLibraryFileProblem(const char* path) {
+    uint8_t head[64];
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    ssize_t n = read(fd, head, sizeof head);
+    close(fd);
+    return n < 0 ? nullptr : appletLibraryProblem(head, size_t(n));
+}
+
+void MV_bindDeveloperDll(void* module) {
+    if (!bindLibrary(module)) {
+        emulatorExit(1);
+    }
+    developerModule = module;
+}
+
+int appletLoadProgramLibrary(ProgramRecord* p, const char* archivePath) {
+    p->hasAppletLibrary = 0;
+    int32_t size = 0;
+    std::unique_ptr<uint8_t, decltype(&std::free)> bytes(
+        jarGetResourceToBuffer(archivePath, "client.dll", &size), std::free);
+    if (!bytes) {
+        return 0;
+    }
+    std::string fileName = libraryFileName(archivePath, appletLibrarySerial++);
+    if (const char* problem = appletLibraryProblem(bytes.get(), size_t(size))) {
+        osDepPrintf("Can Not Load DLL! client.dll of %s: %s\n", archivePath, problem);
+        return 0;
+    }
+    void* module = loadPrivateCopy(bytes.get(), size_t(size), fileName);
+    if (!module) {
+        return 0;
+    }
+    if (!bindLibrary(module)) {
+        hostFreeLibrary(module);
+        return -9;
+    }
+    p->hasAppletLibrary = 1;
+    p->appletModule = module;
+    p->appletArchivePath = strdup(archivePath);
+    return 0;
+}
+
+void appletUnloadProgramLibrary(ProgramRecord* p) {
+    void* module = p->appletModule;
+    p->hasAppletLibrary = 0;
+    p->appletModule = nullptr;
+    std::free(p->appletArchivePath);
+    p->appletArchivePath = nullptr;
+    if (module) {
+        unbindModule(module);
+        hostFreeLibrary(module);
+        osDepPrintf("DLL unLoaded\n");
+    }
+}
+
+void appletForgetMethods(bool (*dying)(const MethodRecord* method, void* context), void* context) {
+    std::erase_if(bindings, [&](const Binding& b) { return dying(b.method, context); });
+}
+
+void appletReset() {
+    for (ProgramRecord& p : vmPrograms) {
+        if (p.classArea && p.appletModule) {
+            appletUnloadProgramLibrary(&p);
+        }
+    }
+    for (const Binding& b : bindings) {
+        b.method->appletNative = nullptr;
+    }
+    bindings.clear();
+    appletLibrarySerial = 0;
+}
+
+void* MV_findNativeSymbol(ProgramRecord* declaring, const char* exportName) {
+    void* from = nullptr;
+    return declaring ? findSymbol(declaring, exportName, &from) : nullptr;
+}
+
+void* appletBindNative(MethodRecord* m) {
+    ProgramRecord* declaring = declaringProgram(m);
+    if (!declaring || !declaring->hasAppletLibrary) {
+        return nullptr;
+    }
+    std::string name = buildNativeSymbol(m);
+    void* from = nullptr;
+    void* symbol = findSymbol(declaring, name.c_str(), &from);
+    if (!symbol) {
+        osDepPrintf("Not Found Method:%s\n", name.c_str());
+        osDepPrintf("Native Error: 0x%x\n", unsigned(errno));
+        return nullptr;
+    }
+    bindings.push_back(Binding{m, from});
+    m->appletNative = reinterpret_cast<AppletNativeFn>(symbol);
+    return symbol;
+}
