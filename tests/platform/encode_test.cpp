@@ -50,7 +50,7 @@ TEST(EncodeImage, ImageMagickOpensTheFilesWithTheSamePixels) {
     ASSERT_EQ(files.size(), 2u) << r.console;
     for (const auto& [name, e] : files) {
         SCOPED_TRACE(name);
-        const std::string path = "encoded_" + name + ".bmp";
+        const std::string path = std::string(TEST_OUTPUT_DIR) + "/encoded_" + name + ".bmp";
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(e.bmp.data()), std::streamsize(e.bmp.size()));
         const size_t rowBytes = (3 * size_t(e.width) + 3) & ~size_t(3);

@@ -85,8 +85,9 @@ TEST(TextNatives, HangulAndAsciiInEverySizeAndStyleWhereTheyAreMeasured) {
     }
     EXPECT_EQ(lines, 12) << r.console;
     ASSERT_EQ(picture.size(), size_t(pictureWidth) * pictureHeight);
-    writePng("text_natives_sample.png");
-    std::printf("sample written to text_natives_sample.png in the test's directory\n");
+    const std::string path = std::string(TEST_OUTPUT_DIR) + "/text_natives_sample.png";
+    writePng(path);
+    std::printf("sample written to %s\n", path.c_str());
 }
 
 } // namespace
