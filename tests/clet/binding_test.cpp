@@ -157,6 +157,18 @@ TEST_F(CletBinding, ReBootFreesTheLibrariesOfTheProgramsThatRan) {
     EXPECT_EQ(temporaryEntries(), "");
 }
 
+TEST_F(CletBinding, NativesAreBoundFromTheLibraryOfTheProgramThatDeclaresTheirClass) {
+    // A boot library program holds the Clet's classes and its library; the system program,
+    // whose own archive brings no library, calls them.
+    std::string path = "/W/apps/clet/cletapp.jar";
+    std::string list = {1, 0, char(path.size() + 1)};
+    list += path;
+    list += std::string{0, 0, 0};
+    std::ofstream(dir_ / "W/sys_dll_info", std::ios::binary) << list;
+    VmRunResult r = run("launcher.jar", "cletapp.Main");
+    EXPECT_EQ(programOutput(r.console), cletOutput("jar")) << r.console;
+}
+
 TEST_F(CletBinding, LibraryWithoutSetnEnvFailsItsProgramsStart) {
     VmRunResult r = run("nosetnenv.jar", "cletapp.Main");
     EXPECT_FALSE(r.booted);

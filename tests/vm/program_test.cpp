@@ -365,6 +365,56 @@ TEST_F(ProgramManager, EnvironmentFilesAreCheckedBeforeTheyAreTrusted) {
     EXPECT_TRUE(r.booted);
 }
 
+TEST_F(ProgramManager, APendingExitValueOutlivesCollections) {
+    uint32_t handle = 0;
+    VmRunResult r = run("progs.Quick", "", [&handle] {
+        asProgramOne([](ProgramRecord*) {});
+        // An object that only the pending stop holds.
+        Ref value = rvk_newString("exit value", 10);
+        handle = value;
+        MV_commProgramExit(1, int32_t(value));
+        value = 0;
+        for (int i = 0; i < 3; i++) {
+            rvk_gc();
+            // Garbage moves in below it; the handle must still name the string.
+            for (int j = 0; j < 50; j++) {
+                rvk_newString("filler", 6);
+            }
+        }
+        ASSERT_EQ(uint32_t(pendingExitValue), handle);
+        ASSERT_TRUE(arenaRefValid(handle, 16));
+        char text[16];
+        EXPECT_STREQ(rvk_stringToCString(handle, text, sizeof text), "exit value");
+        MV_commProgramStopEnd();
+    });
+    EXPECT_NE(r.console.find("WIPI E> stop end 1\n"), std::string::npos);
+    EXPECT_EQ(notices, "(-3,200,1,0) (0,102,1," + std::to_string(handle) + ") ");
+}
+
+TEST_F(ProgramManager, ABuiltInProgramTakesItsArgumentsFromItsFile) {
+    fs::path dir = dir_ / "W/apps/builtin";
+    fs::create_directories(dir);
+    std::ofstream(dir / "_bltin_") << "org.kwis.Launcher one two";
+    writeEnv(dir / "__env__", 0, "/W/pri/builtin/", "");
+    fs::create_directories(dir_ / "W/apps/nobuiltin");
+    writeEnv(dir_ / "W/apps/nobuiltin/__env__", 0, "/W/pri/nobuiltin/", "");
+    VmRunResult r = run("progs.Quick", "", [] {
+        ProgramRecord& p = vmPrograms[1];
+        std::memset(static_cast<void*>(&p), 0, sizeof p);
+        Ref args = 0;
+        uint32_t mark = scratchMark();
+        EXPECT_EQ(MV_programSetupEnv(&p, "/W/apps/builtin/_bltin_", nullptr, &args), 1);
+        ASSERT_NE(args, 0u);
+        ASSERT_EQ(arrayLength(args), 3u);
+        char text[32];
+        EXPECT_STREQ(rvk_stringToCString(arrayElements<Ref>(args)[2], text, sizeof text), "two");
+        EXPECT_EQ(MV_programSetupEnv(&p, "/W/apps/nobuiltin/_bltin_", nullptr, &args), -12);
+        scratchRelease(mark);
+    });
+    EXPECT_TRUE(r.booted);
+    EXPECT_NE(r.console.find("open fail /W/apps/nobuiltin/_bltin_\n"), std::string::npos);
+}
+
 TEST_F(ProgramManager, StartingAndStoppingAThousandTimesLeavesTheHeapAsItWas) {
     VmRunResult r = run("progs.Cycle");
     EXPECT_EQ(programOutput(r.console), "heap as before\n")
