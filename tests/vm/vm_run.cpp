@@ -21,6 +21,7 @@
 #include "vm/loader.h"
 #include "vm/osdep.h"
 #include "vm/resolve.h"
+#include "vm/thread.h"
 
 const ClassImage& builtinClassImage();
 
@@ -138,6 +139,8 @@ VmRunResult runVm(const VmRunOptions& options) {
     if (result.booted) {
         if (options.beforeRun) {
             options.beforeRun();
+            // However long that took, the first thread starts with its whole time slice.
+            gthread_armSlice(vmCurrentThread);
         }
         result.interpretResult = rvk_interpret();
     }
