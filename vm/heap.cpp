@@ -17,9 +17,7 @@ uint32_t configuredHeapSize = 512 * 1024;
 // pages of the arena cost nothing.
 constexpr uint32_t kPermanentSpaceBytes = 16u << 20;
 
-constexpr uint64_t roundUp4(uint64_t n) {
-    return (n + 3) & ~uint64_t(3);
-}
+using heapdetail::roundUp4;
 
 void linkLast(Ref h) {
     ObjectHandle* t = handleOf(vmHeap.tail);
@@ -127,53 +125,38 @@ Ref objCallocSlow(uint64_t n) {
 }
 } // namespace
 
-// The gap between the tops is kept zeroed (the collector and scratchRelease clear what they
-// leave there), so a new body needs no clearing.
 Ref rvk_objCalloc(uint64_t bytes) {
     if (bytes == 0) {
         vmLog("rvk_objCalloc : argu size 0\n");
         return 0;
     }
     uint64_t n = roundUp4(bytes);
-    Ref h = vmHeap.freeList;
-    if (h && uint64_t(vmHeap.oSpaceTop) + n + vmHeap.reserve <= uint64_t(vmHeap.pSpaceTop)) {
-        ObjectHandle* handle = handleOf(h);
-        Ref next = handle->link;
-        vmHeap.freeList = next;
-        // The free list is a chain through the handle table: fetch the next link early.
-        __builtin_prefetch(arenaAt(next));
-        vmHeap.freeCount--;
-        uint32_t body = vmHeap.oSpaceTop;
-        vmHeap.oSpaceTop = body + uint32_t(n);
-        handle->body = body;
-        handle->link = 0;
-        linkLast(h);
-        heapBarDraw();
-        return h;
+    Ref r;
+    uint32_t* body;
+    if (heapdetail::tryAllocate(n, r, body)) {
+        return r;
     }
     return objCallocSlow(n);
 }
 
-Ref rvk_newObject(ClassSlot* cls) {
-    Ref r = rvk_objCalloc(uint64_t(cls->info->instanceSize) + 4);
+Ref heapNewObjectSlow(ClassSlot* cls) {
+    heapdetail::BodyShape shape = heapdetail::instanceShape(cls);
+    Ref r = objCallocSlow(shape.bytes);
     if (r) {
-        bodyOf(r)[0] = makeHeader(cls->index, KIND_INSTANCE);
+        bodyOf(r)[0] = shape.header;
     }
     return r;
 }
 
-Ref rvk_newArray(ClassSlot* arrayClass, int32_t length) {
-    if (length < 0 || length > 0x10000000) {
+Ref heapNewArraySlow(ClassSlot* arrayClass, int32_t length) {
+    if (length < 0 || uint32_t(length) > kMaxArrayLength) {
         return 0;
     }
-    ClassInfo* info = arrayClass->info;
-    bool references = info->elementClass != nullptr;
-    uint64_t element = references ? 4 : info->instanceSize;
-    Ref r = rvk_objCalloc(kArrayHeaderBytes + uint64_t(length) * element);
+    heapdetail::BodyShape shape = heapdetail::arrayShape(arrayClass, uint32_t(length));
+    Ref r = objCallocSlow(shape.bytes);
     if (r) {
         uint32_t* body = bodyOf(r);
-        body[0] =
-            makeHeader(arrayClass->index, references ? KIND_REFERENCE_ARRAY : KIND_PRIMITIVE_ARRAY);
+        body[0] = shape.header;
         body[1] = uint32_t(length);
     }
     return r;

@@ -6,9 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "vm/classes.h"
 #include "vm/object.h"
-
-struct ClassSlot;
 
 struct Heap {
     uint32_t start = 0;     // first byte of object space
@@ -46,9 +45,103 @@ inline Ref handleNext(Ref r) {
     return handleOf(r)->link & ~kHandleTagMask;
 }
 
+// The heap band of the handset window: the VM thread stores the two sizes after every change
+// of a top; the window reads them on its own schedule.
+extern std::atomic<uint32_t> heapBarObjectBytes;
+extern std::atomic<uint32_t> heapBarScratchBytes;
+inline void heapBarDraw() {
+    heapBarObjectBytes.store(vmHeap.oSpaceTop - vmHeap.start, std::memory_order_relaxed);
+    heapBarScratchBytes.store(vmHeap.end - vmHeap.pSpaceTop, std::memory_order_relaxed);
+}
+
+// Largest array length the heap hands out.
+constexpr uint32_t kMaxArrayLength = 0x10000000;
+
+// Allocation. The common case (a free handle and room in the gap) is inline below; the rare
+// ones, which collect and try again or turn the request down, are out of line.
 Ref rvk_objCalloc(uint64_t bytes);
-Ref rvk_newObject(ClassSlot* cls);
-Ref rvk_newArray(ClassSlot* arrayClass, int32_t length);
+Ref heapNewObjectSlow(ClassSlot* cls);
+Ref heapNewArraySlow(ClassSlot* arrayClass, int32_t length);
+
+namespace heapdetail {
+constexpr uint64_t roundUp4(uint64_t n) {
+    return (n + 3) & ~uint64_t(3);
+}
+
+// Takes the first free handle and `bytes` (a multiple of 4) of the gap when both are at hand
+// without a collection, links the handle last and gives its body; false otherwise. The gap is
+// kept zeroed, so the body needs no clearing.
+inline bool tryAllocate(uint64_t bytes, Ref& handle, uint32_t*& bodyWords) {
+    Heap& h = vmHeap;
+    Ref r = h.freeList;
+    uint32_t body = h.oSpaceTop;
+    uint64_t end = uint64_t(body) + bytes;
+    if (r == 0 || end + h.reserve > h.pSpaceTop) [[unlikely]] {
+        return false;
+    }
+    uint8_t* base = vmArena.base;
+    auto* taken = reinterpret_cast<ObjectHandle*>(base + r);
+    Ref next = taken->link;
+    h.freeList = next;
+    // The free list is a chain through the handle table: fetch the next link early.
+    __builtin_prefetch(base + next);
+    h.freeCount--;
+    h.oSpaceTop = uint32_t(end);
+    taken->body = body;
+    taken->link = 0;
+    // The tail's link holds only its tag: its next is 0.
+    reinterpret_cast<ObjectHandle*>(base + h.tail)->link |= r;
+    h.tail = r;
+    // Only the object top moved.
+    heapBarObjectBytes.store(uint32_t(end) - h.start, std::memory_order_relaxed);
+    handle = r;
+    bodyWords = reinterpret_cast<uint32_t*>(base + body);
+    return true;
+}
+
+// What both paths build: the body size and the header of an instance, of an array.
+struct BodyShape {
+    uint64_t bytes;
+    uint32_t header;
+};
+inline BodyShape instanceShape(const ClassSlot* cls) {
+    return {roundUp4(uint64_t(cls->info->instanceSize) + 4), makeHeader(cls->index, KIND_INSTANCE)};
+}
+inline BodyShape arrayShape(const ClassSlot* arrayClass, uint32_t length) {
+    const ClassInfo* info = arrayClass->info;
+    bool references = info->elementClass != nullptr;
+    uint64_t element = references ? 4 : info->instanceSize;
+    return {
+        roundUp4(kArrayHeaderBytes + uint64_t(length) * element),
+        makeHeader(arrayClass->index, references ? KIND_REFERENCE_ARRAY : KIND_PRIMITIVE_ARRAY)};
+}
+} // namespace heapdetail
+
+inline Ref rvk_newObject(ClassSlot* cls) {
+    heapdetail::BodyShape shape = heapdetail::instanceShape(cls);
+    Ref r;
+    uint32_t* body;
+    if (heapdetail::tryAllocate(shape.bytes, r, body)) [[likely]] {
+        body[0] = shape.header;
+        return r;
+    }
+    return heapNewObjectSlow(cls);
+}
+
+inline Ref rvk_newArray(ClassSlot* arrayClass, int32_t length) {
+    if (uint32_t(length) <= kMaxArrayLength) [[likely]] {
+        heapdetail::BodyShape shape = heapdetail::arrayShape(arrayClass, uint32_t(length));
+        Ref r;
+        uint32_t* body;
+        if (heapdetail::tryAllocate(shape.bytes, r, body)) [[likely]] {
+            body[0] = shape.header;
+            body[1] = uint32_t(length);
+            return r;
+        }
+    }
+    return heapNewArraySlow(arrayClass, length);
+}
+
 Ref newRawBlock(uint32_t dataBytes);
 Ref rvk_allocSysBytes(uint32_t bytes, int programIndex);
 void rvk_releaseSysObject(Ref obj);
@@ -77,12 +170,3 @@ void memCheckTakeAll(void** address, uint32_t* size);
 // "IDB count %d, pSpace %dK, freeSpace %dK, oSpace %dK\n".
 void rvk_heapStats();
 uint32_t heapFreeBytes(); // pSpaceTop - oSpaceTop
-
-// The heap band of the handset window: the VM thread stores the two sizes after every change
-// of a top; the window reads them on its own schedule.
-extern std::atomic<uint32_t> heapBarObjectBytes;
-extern std::atomic<uint32_t> heapBarScratchBytes;
-inline void heapBarDraw() {
-    heapBarObjectBytes.store(vmHeap.oSpaceTop - vmHeap.start, std::memory_order_relaxed);
-    heapBarScratchBytes.store(vmHeap.end - vmHeap.pSpaceTop, std::memory_order_relaxed);
-}

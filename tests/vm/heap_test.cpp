@@ -73,6 +73,72 @@ TEST_F(HeapTest, AllocatorEdgeCases) {
     EXPECT_EQ(vmHeap.pSpaceTop, mark);
 }
 
+// Allocation has an inline common case and an out-of-line one that collects first: both must
+// build the same objects.
+TEST_F(HeapTest, CollectingAllocationsBuildTheSameObjects) {
+    ClassSlot* sub = mustLoad("fixture/Sub");
+    struct Case {
+        const char* what;
+        Ref (*make)(ClassSlot*);
+        ClassSlot* cls;
+    } cases[] = {
+        {"instance", [](ClassSlot* c) { return rvk_newObject(c); }, sub},
+        {"byte array", [](ClassSlot* c) { return rvk_newArray(c, 5); }, primitiveArrayClasses[8]},
+        {"long array", [](ClassSlot* c) { return rvk_newArray(c, 3); }, primitiveArrayClasses[11]},
+        {"reference array", [](ClassSlot* c) { return rvk_newArray(c, 7); }, objectArray()},
+    };
+    for (const Case& c : cases) {
+        Ref plain = c.make(c.cls);
+        ASSERT_NE(plain, 0u) << c.what;
+        uint32_t plainBytes = vmHeap.oSpaceTop - handleOf(plain)->body;
+        std::vector<uint32_t> expected(bodyOf(plain), bodyOf(plain) + plainBytes / 4);
+        // Use up the free handles with garbage, so that the next allocation must collect.
+        while (vmHeap.freeList) {
+            ASSERT_NE(rvk_newArray(primitiveArrayClasses[10], 0), 0u);
+        }
+        uint32_t collections = gcCount;
+        Ref collected = c.make(c.cls);
+        ASSERT_NE(collected, 0u) << c.what;
+        EXPECT_EQ(gcCount, collections + 1) << c.what;
+        EXPECT_EQ(collected, vmHeap.tail) << c.what;
+        uint32_t bytes = vmHeap.oSpaceTop - handleOf(collected)->body;
+        EXPECT_EQ(std::vector<uint32_t>(bodyOf(collected), bodyOf(collected) + bytes / 4), expected)
+            << c.what;
+        EXPECT_EQ(rvk_getClass(collected), c.cls) << c.what;
+    }
+}
+
+// The window's band must show the figures after every change of a top, whichever path made it.
+TEST_F(HeapTest, HeapBandFollowsEveryTop) {
+    auto expectBand = [](const char* after) {
+        EXPECT_EQ(heapBarObjectBytes.load(), vmHeap.oSpaceTop - vmHeap.start) << after;
+        EXPECT_EQ(heapBarScratchBytes.load(), vmHeap.end - vmHeap.pSpaceTop) << after;
+    };
+    rvk_newArray(primitiveArrayClasses[8], 3);
+    expectBand("array");
+    rvk_newObject(vmClassObject);
+    expectBand("instance");
+    rvk_objCalloc(10);
+    expectBand("raw calloc");
+    uint32_t mark = scratchMark();
+    memCheckAlloc(64);
+    expectBand("scratch block");
+    rvk_newArray(primitiveArrayClasses[10], 2);
+    expectBand("array after a scratch block");
+    Ref sys = rvk_allocSysBytes(20, 1);
+    expectBand("system bytes");
+    rvk_releaseSysObject(sys);
+    scratchRelease(mark);
+    expectBand("scratch release");
+    rvk_gc();
+    expectBand("collection");
+    while (vmHeap.freeList) {
+        rvk_newArray(primitiveArrayClasses[10], 0);
+    }
+    rvk_newArray(primitiveArrayClasses[10], 0);
+    expectBand("allocation that collected");
+}
+
 TEST_F(HeapTest, ChurnOfAHundredHeapsAtSmallestAndLargestSizes) {
     for (uint32_t kb : {90u, 16384u}) {
         boot(kb * 1024);
