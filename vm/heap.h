@@ -81,10 +81,7 @@ inline bool tryAllocate(uint64_t bytes, Ref& handle, uint32_t*& bodyWords) {
     }
     uint8_t* base = vmArena.base;
     auto* taken = reinterpret_cast<ObjectHandle*>(base + r);
-    Ref next = taken->link;
-    h.freeList = next;
-    // The free list is a chain through the handle table: fetch the next link early.
-    __builtin_prefetch(base + next);
+    h.freeList = taken->link;
     h.freeCount--;
     h.oSpaceTop = uint32_t(end);
     taken->body = body;
