@@ -10,6 +10,8 @@ while read -r exe corpus; do
     work=$(mktemp -d)
     if [ -n "${corpus:-}" ] && [ -d "$corpus" ]; then cp -r "$corpus"/. "$work"/; fi
     echo "-- $(basename "$exe") for ${seconds}s"
-    "$exe" -max_total_time="$seconds" -print_final_stats=0 "$work" 2>&1 | tail -n 3
+    # Findings go to the build folder, not the current one.
+    mkdir -p "$dir/artifacts"
+    "$exe" -max_total_time="$seconds" -print_final_stats=0 -artifact_prefix="$dir/artifacts/" "$work" 2>&1 | tail -n 3
     rm -rf "$work"
 done < "$list"
