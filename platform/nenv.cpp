@@ -13,6 +13,7 @@
 #include "platform/jar_resource.h"
 #include "vm/core.h"
 #include "vm/exception.h"
+#include "vm/gc.h"
 #include "vm/heap.h"
 #include "vm/interp.h"
 #include "vm/loader.h"
@@ -195,6 +196,38 @@ int32_t getJarResource(const char* name, int32_t* size) {
         return int32_t(array);
     }
     return result == -2 ? -17 : result;
+}
+
+// The kernel's questions about programs and the heap, for the current program.
+int32_t totalMemory() {
+    return int32_t(heapSize());
+}
+int32_t freeMemory() {
+    rvk_gc();
+    return int32_t(heapFreeBytes());
+}
+int32_t curProgramId() {
+    return currentProgram();
+}
+int32_t parentProgramId() {
+    ProgramRecord* p = vmCurrentThread ? vmCurrentThread->program : nullptr;
+    return p ? p->parent : -1;
+}
+int32_t appManagerId() {
+    return bootLibraryCount;
+}
+int32_t programTypes(int32_t* types, int32_t bytes) {
+    if (!types || bytes < 0 || bytes / 4 < programCount) {
+        return -18;
+    }
+    for (int i = 0; i < programCount; i++) {
+        types[i] = vmPrograms[i].classArea ? vmPrograms[i].type : 0;
+    }
+    return programCount;
+}
+int32_t accessLevel() {
+    ProgramRecord* p = vmCurrentThread ? vmCurrentThread->program : nullptr;
+    return p && p->env ? int32_t(p->env->rights) : 0;
 }
 
 // --- what the host adds past the table ------------------------------------------------------
@@ -380,13 +413,13 @@ constinit NEnvMemory nEnvMemory = {
             UNFILLED(api, MC_kernelGetSharedBufSize),
             allocSysBytes,
             releaseSysObject,
-            UNFILLED(api, MC_kernelGetTotalMemory),
-            UNFILLED(api, MC_kernelGetFreeMemory),
-            UNFILLED(api, MC_kernelGetCurProgramID),
-            UNFILLED(api, MC_kernelGetParentProgramID),
-            UNFILLED(api, MC_kernelGetAppManagerID),
-            UNFILLED(api, MC_kernelGetProgramTypes),
-            UNFILLED(api, MC_kernelGetAccessLevel),
+            totalMemory,
+            freeMemory,
+            curProgramId,
+            parentProgramId,
+            appManagerId,
+            programTypes,
+            accessLevel,
             UNFILLED(api, MC_kernelGetProgramName),
             osDepCurrentTimeMillis,
             UNFILLED(api, MC_kernelGetSystemProperty),

@@ -15,12 +15,18 @@
 #include <vector>
 
 #include "handset/fs.h"
+#include "platform/nenv.h"
 #include "platform/standins.h"
+#include "port/hostlib.h"
 #include "tests/vm/vm_run.h"
+#include "vm/classes.h"
+#include "vm/hashset.h"
 #include "vm/nativestack.h"
 #include "vm/program.h"
+#include "vm/resolve.h"
 #include "vm/strings.h"
 #include "vm/thread.h"
+#include "vm/timer.h"
 
 namespace {
 
@@ -59,11 +65,24 @@ extern "C" void launchStart() {
 extern "C" void launchStopPending() {
     nativePush(pendingStopIndex != kNoPendingStop);
 }
+// Program 1's record of a native that its library implements.
+const MethodRecord* cletNative(const char* key) {
+    HashSet* table = vmPrograms[1].classTable;
+    auto* cls = table ? static_cast<ClassSlot*>(hashSetFind(table, "cletapp/Natives")) : nullptr;
+    return cls ? rvk_findMethod(cls, key) : nullptr;
+}
+std::string bindingState;
 extern "C" void launchStopEnd() {
+    // The class records outlive the unloading; what they cached of the library must not.
+    const MethodRecord* add = cletNative("(II)I+add");
+    bool before = add && add->appletNative;
     MV_commProgramStopEnd();
+    bindingState = std::string("add bound ") + (before ? "yes" : "no") + ", after the stop " +
+                   (add && add->appletNative ? "yes" : "no");
 }
 extern "C" void launchLibraryState() {
-    std::string state = std::string(mapped("cletapp_jar_") ? "still mapped" : "unmapped") +
+    std::string state = bindingState + ", " +
+                        (mapped("cletapp_jar_") ? "still mapped" : "unmapped") +
                         ", temporary files: [" + temporaryEntries() + "]";
     nativePush(rvk_newString(state.data(), int32_t(state.size())));
 }
@@ -125,12 +144,64 @@ TEST_F(CletBinding, NativesOfTheArchivesLibraryAreFoundByTheirExportNames) {
 }
 
 TEST_F(CletBinding, UnloadedWhenItsProgramStopsWithNothingLeftAndLoadedAgain) {
-    std::string round = cletOutput("jar") + "started 1\nunmapped, temporary files: []\n";
+    std::string round =
+        cletOutput("jar") +
+        "started 1\nadd bound yes, after the stop no, unmapped, temporary files: []\n";
     for (int boot = 0; boot < 2; boot++) {
         VmRunResult r = run("launcher.jar", "cletapp.Launch", bindLaunch);
         EXPECT_EQ(programOutput(r.console), round) << r.console;
         EXPECT_NE(r.console.find("DLL unLoaded\n"), std::string::npos);
     }
+}
+
+TEST_F(CletBinding, FilesPlantedWhereTheLibraryOnceWentAreNeitherLoadedNorWritten) {
+    // The name made of the archive path and the serial, in the shared temporary directory: a
+    // library planted there, or a link to a file of the user's.
+    fs::path planted = temporaryDir / "cletapp_jar_0.dll";
+    fs::path victim = dir_ / "victim";
+    std::ofstream(victim) << "the user's own file";
+    struct {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"another library", [&] { fs::copy_file(DLL_CLET, planted); }},
+        {"a link", [&] { fs::create_symlink(victim, planted); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant();
+        std::string before = readTextFile(planted.string());
+        VmRunResult r = run("cletapp.jar", "cletapp.Main");
+        EXPECT_EQ(programOutput(r.console), cletOutput("jar")) << r.console;
+        EXPECT_EQ(readTextFile(planted.string()), before);
+        EXPECT_EQ(temporaryEntries(), "cletapp_jar_0.dll ");
+        fs::remove(planted);
+    }
+    EXPECT_EQ(readTextFile(victim.string()), "the user's own file");
+}
+
+// Clet timer events as the VM posts them, each checked on the VM thread against the Clet's
+// own records.
+std::string timerEvents;
+int recordTimerEvent(int32_t target, int32_t code, int32_t id, int32_t param) {
+    auto* records =
+        static_cast<MCTimer*>(hostGetProcAddress(vmPrograms[target].appletModule, "cletTimers"));
+    MCTimer* timer = nEnvTimerOfEvent(nEnvTable(), id);
+    int which = records && timer == &records[0] ? 0 : records && timer == &records[1] ? 1 : -1;
+    timerEvents += "(" + std::to_string(target) + "," + std::to_string(code) + ",timer " +
+                   std::to_string(which) + "," + std::to_string(param) + ") ";
+    return 1;
+}
+
+TEST_F(CletBinding, TimersSetThroughTheTableExpireWithAnIdThatLeadsBackToTheRecord) {
+    timerEvents.clear();
+    VmRunResult r =
+        run("cletapp.jar", "cletapp.Timers", [] { appletTimerEventPoster = recordTimerEvent; });
+    appletTimerEventPoster = MN_postProgramEvent;
+    EXPECT_EQ(programOutput(r.console), "set again -1\nslept\n") << r.console;
+    // The unset timer never expires; the program's timers go with it.
+    EXPECT_EQ(timerEvents, "(0,4097,timer 0,77) ");
+    EXPECT_EQ(r.console.find("is not supported"), std::string::npos) << r.console;
 }
 
 // The library paths mapped into this process that contain the name.

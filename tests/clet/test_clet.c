@@ -84,3 +84,25 @@ void Java_cletapp_Natives_sum(NEnv* env) {
 void Java_cletapp_Odd_1NamebInner_do_itSnow(NEnv* env) {
     nEnvPushInt(env, 42);
 }
+
+/* Two timers through the table: the first expires, the second is unset before its time. */
+MCTimer cletTimers[2];
+
+static void timerFired(MCTimer* timer, void* param) {
+    (void)timer;
+    (void)param;
+}
+
+/* static int startTimers(int ms, int param): what setting the armed timer again answers */
+void Java_cletapp_Natives_startTimers(NEnv* env) {
+    int32_t param = nEnvPopInt(env);
+    int32_t ms = nEnvPopInt(env);
+    int i;
+    for (i = 0; i < 2; i++) {
+        env->api.rvk_defTimer(&cletTimers[i], timerFired);
+        env->api.rvk_setTimer(&cletTimers[i], ms, (void*)(intptr_t)param);
+    }
+    int32_t again = env->api.rvk_setTimer(&cletTimers[0], ms, NULL);
+    env->api.rvk_unsetTimer(&cletTimers[1]);
+    nEnvPushInt(env, again);
+}

@@ -106,7 +106,7 @@ TEST_F(AsyncIntake, CleanUpDropsOnlyTheMatchingEvents) {
     EXPECT_EQ(seen, (std::vector<Seen>{{'n', 16, 1}, {'s', 1, 2}, {'n', 4, 9}}));
 }
 
-TEST_F(AsyncIntake, EventsWithoutAnOwnerAreReportedAsThePartSays) {
+TEST_F(AsyncIntake, EventsWithoutAnOwnerAreReportedOnTheConsole) {
     asyncSetHandlers({});
     testing::internal::CaptureStdout();
     MN_asyncPost(kAsyncNetwork, 2, 0);

@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "handset/fs.h"
+#include "platform/nenv.h"
 #include "platform/standins.h"
 #include "tests/vm/vm_run.h"
 #include "vm/async.h"
+#include "vm/core.h"
 #include "vm/dump.h"
 #include "vm/gc.h"
 #include "vm/heap.h"
@@ -130,6 +132,9 @@ extern "C" void hostEventsSeen() {
     }
     pushString(text);
 }
+extern "C" void hostDumpHere() {
+    rvk_jwhere(nullptr);
+}
 extern "C" void hostArgumentsOf() {
     rvk_jwhere(nullptr);
     rvk_threadList();
@@ -153,6 +158,7 @@ void bindHost() {
             {"(Ljava/lang/String;)I+loadLibrary", hostLoadLibrary},
             {"()I+libraryCount", hostLibraryCount},
             {"(IJILjava/lang/String;)V+argumentsOf", hostArgumentsOf},
+            {"()V+dumpHere", hostDumpHere},
         });
     EXPECT_EQ(unbound, "");
 }
@@ -318,6 +324,10 @@ TEST_F(ProgramManager, EnvironmentFilesAreCheckedBeforeTheyAreTrusted) {
         {0x30, "/W/pri/", "", 64, "/W/apps/x", -9},
         {0x30, "", "", 64, "/W/apps/x", -9},
         {0x30, "pri/x/", "", 64, "/W/apps/x", -9},
+        {0x30, "/etc/x/", "", 64, "/W/apps/x", -9},
+        {0x30, "/Wpri/x/", "", 64, "/W/apps/x", -9},
+        {0x30, "/W/pri/x/", "/W/share/", 64, "/W/apps/x", -9},
+        {0x30, "/W/pri/x/", "/tmp/", 64, "/W/apps/x", -9},
         {0x30, "/W/pri/x/", "/W/pri/z/", 64, "/W/apps/x", -9},
         {0x30, "/W/pri/x/", "/W/sh/../pri/", 64, "/W/apps/x", -9},
         {0x30, aA, "", 64, "/W/apps/x", -9},
@@ -328,6 +338,8 @@ TEST_F(ProgramManager, EnvironmentFilesAreCheckedBeforeTheyAreTrusted) {
         // Where programs write, or outside the handset root: directories, but no rights.
         {0xFF, "/W/pri/x/", "", 64, "/W/pri/x", 0, 0, "/W/pri/x/", ""},
         {0xFF, "/W/pri/x/", "", 64, "/W/sys/x", 0, 0, "/W/pri/x/", ""},
+        {0xFF, "/W/pri/x/", "", 64, "/W/sh/x", 0, 0, "/W/pri/x/", ""},
+        {0xFF, "/W/pri/x/", "", 64, "/W/pri/../apps/x", -12},
         {0xFF, "/W/pri/x/", "", 64, "host", 0, 0, "/W/pri/x/", ""},
     };
     fs::path root = dir_;
@@ -363,6 +375,68 @@ TEST_F(ProgramManager, EnvironmentFilesAreCheckedBeforeTheyAreTrusted) {
         });
     });
     EXPECT_TRUE(r.booted);
+}
+
+TEST_F(ProgramManager, ALibraryTakesItsSlotCleanWhateverTheSlotHeldBefore) {
+    VmRunResult r = run("progs.Quick", "", [] {
+        asProgramOne([](ProgramRecord*) {
+            // What an earlier program of slot 2 might have left in the free record.
+            ProgramRecord& stale = vmPrograms[2];
+            std::memset(static_cast<void*>(&stale), 0x5A, sizeof stale);
+            stale.classArea = 0;
+            ASSERT_EQ(MV_programLoadLibrary(4, "/W/apps/b/progs.jar", nullptr, nullptr, 0,
+                                            PRGTYPE_JAVADLL),
+                      2);
+            const ProgramRecord& lib = vmPrograms[2];
+            EXPECT_EQ(lib.flags, 1);
+            EXPECT_EQ(lib.libraryCount, 0);
+            EXPECT_EQ(lib.liveThreads, 0);
+            EXPECT_EQ(lib.hasAppletLibrary, 0);
+            EXPECT_EQ(lib.appletModule, nullptr);
+            EXPECT_EQ(lib.appletArchivePath, nullptr);
+            EXPECT_EQ(lib.mainMethod, nullptr);
+            EXPECT_EQ(lib.parent, 1);
+            EXPECT_EQ(lib.type, PRGTYPE_JAVADLL);
+            EXPECT_STREQ(lib.path, "/W/apps/b/progs.jar");
+            for (int i = 0; i < lib.resourceCount; i++) {
+                EXPECT_EQ(lib.resources[i].kind, kResourceFree);
+            }
+            EXPECT_EQ(vmPrograms[1].libraryCount, 1);
+            EXPECT_EQ(vmPrograms[1].libraries[0], 2);
+        });
+    });
+    EXPECT_TRUE(r.booted);
+}
+
+TEST_F(ProgramManager, KernelSlotsOfTheAppletTableAnswerForTheCurrentProgram) {
+    VmRunResult r = run("progs.Quick", "", [] {
+        const auto& kernel = nEnvTable()->api;
+        asProgramOne([&](ProgramRecord* p) {
+            p->parent = 0;
+            EXPECT_EQ(kernel.MC_kernelGetCurProgramID(), 1);
+            EXPECT_EQ(kernel.MC_kernelGetParentProgramID(), 0);
+            EXPECT_EQ(kernel.MC_kernelGetAppManagerID(), 0);
+            EXPECT_EQ(kernel.MC_kernelGetAccessLevel(), 0x30);
+            int32_t types[4] = {9, 9, 9, 9};
+            EXPECT_EQ(kernel.MC_kernelGetProgramTypes(types, 7), -18); // two programs: 8 bytes
+            EXPECT_EQ(types[0], 9);
+            EXPECT_EQ(kernel.MC_kernelGetProgramTypes(types, 8), 2);
+            EXPECT_EQ(types[0], vmPrograms[0].type);
+            EXPECT_EQ(types[1], PRGTYPE_JAVAAPP);
+            EXPECT_EQ(types[2], 9);
+            EXPECT_EQ(kernel.MC_kernelGetTotalMemory(), int32_t(heapSize()));
+            // Garbage that only a collection gives back.
+            for (int i = 0; i < 64; i++) {
+                rvk_newArray(primitiveArrayClasses[10], 256); // 1 KB of ints
+            }
+            int32_t before = int32_t(heapFreeBytes());
+            int32_t free = kernel.MC_kernelGetFreeMemory();
+            EXPECT_EQ(free, int32_t(heapFreeBytes()));
+            EXPECT_GT(free, before + 32 * 1024);
+        });
+    });
+    EXPECT_TRUE(r.booted);
+    EXPECT_EQ(r.console.find("is not supported"), std::string::npos);
 }
 
 TEST_F(ProgramManager, APendingExitValueOutlivesCollections) {
@@ -450,6 +524,17 @@ TEST_F(ProgramManager, DumpsShowTheFramesOfARunningProgram) {
                    "#01 0x[0-9a-f]+\\(0x[0-9a-f]+\\) in main\\(\\[java/lang/String=0x[0-9a-f]+, "
                    "\\) at progs/Dumps : \\(pc=[0-9]+\\)\n")))
         << r.console;
+    // A frame whose argument text does not fit: cut to the line's bound, and the dump goes on.
+    std::smatch wide;
+    ASSERT_TRUE(
+        std::regex_search(r.console, wide,
+                          std::regex("#00 0x[0-9a-f]+\\(0x[0-9a-f]+\\) in (wide\\([^\n]*) : "
+                                     "\\(pc=[0-9]+\\)\n#01 [^\n]* in main\\(")))
+        << r.console;
+    std::string text = wide[1];
+    EXPECT_EQ(text.size(), 511u);
+    EXPECT_EQ(text.rfind("wide([[java/lang/StringBuffer=0x0, [[java/lang/StringBuffer=0x0, ", 0),
+              0u);
     // The list: the current thread alive, the sleeper alive and blocked, both of program 0.
     EXPECT_TRUE(std::regex_search(
         r.console, std::regex("\\*01 : 0x[0-9a-f]+, priority [0-9]+, used time\\(ms\\) 0, "

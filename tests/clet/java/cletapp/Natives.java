@@ -8,6 +8,7 @@ public class Natives {
     static native void fail(String message);
     static native String flavour();
     static native int sum(int[] values);
+    static native int startTimers(int ms, int param);
     // Implemented by no library.
     static native int missing();
 }

@@ -15,4 +15,5 @@ public class Host {
     static native int loadLibrary(String path);
     static native int libraryCount();
     static native void argumentsOf(int a, long b, int c, String d);
+    static native void dumpHere();
 }
