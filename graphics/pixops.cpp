@@ -156,14 +156,29 @@ PixelOpBinding gfx_context_op(GraphicsContext* ctx) {
 
 void fb_fill_block(uint16_t* pixels, int32_t bpl, int32_t x, int32_t y, int32_t w, int32_t h,
                    uint16_t value) {
-    if (w <= 0) return;
+    if (w <= 0 || h <= 0) return;
+    // Rows that follow each other without a gap (a whole screen) are one run.
+    if (int64_t(w) * 2 == bpl && int64_t(w) * h <= INT32_MAX) {
+        fb_fill_row(gfx_row(pixels, bpl, y) + x, int32_t(int64_t(w) * h), value);
+        return;
+    }
     for (int32_t j = 0; j < h; ++j) fb_fill_row(gfx_row(pixels, bpl, y + j) + x, w, value);
 }
 
 void fb_copy_block(uint16_t* dst, int32_t dstBpl, int32_t x, int32_t y, int32_t w, int32_t h,
                    const uint16_t* src, int32_t srcBpl, int32_t sx, int32_t sy) {
-    if (w <= 0) return;
+    if (w <= 0 || h <= 0) return;
     const size_t bytes = size_t(w) * 2;
+    if (int64_t(bytes) == dstBpl && dstBpl == srcBpl) {
+        // Gapless rows on both sides are one run, unless the two areas overlap.
+        auto* d = reinterpret_cast<uint8_t*>(gfx_row(dst, dstBpl, y) + x);
+        auto* s = reinterpret_cast<const uint8_t*>(gfx_row(src, srcBpl, sy) + sx);
+        const size_t total = bytes * size_t(h);
+        if (d + total <= s || s + total <= d) {
+            std::memcpy(d, s, total);
+            return;
+        }
+    }
     for (int32_t j = 0; j < h; ++j)
         std::memcpy(gfx_row(dst, dstBpl, y + j) + x, gfx_row(src, srcBpl, sy + j) + sx, bytes);
 }

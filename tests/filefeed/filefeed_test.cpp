@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <random>
 #include <sys/stat.h>
 
@@ -269,6 +270,75 @@ TEST(FilefeedRead, ShortFileIsNotPaddedOut) {
     lseek(fd, 0, SEEK_SET);
     EXPECT_TRUE(filefeed::readWholeFile(fd, buffer, 10, &count));
     close(fd);
+}
+
+} // namespace
+
+namespace {
+
+void noteSignal(int) {}
+
+TEST(FilefeedSend, SendsEverythingThroughInterruptedPartialSends) {
+    // A signal that lands after part of a blocking send returns a short count.
+    struct sigaction action {
+    }, previous{};
+    action.sa_handler = noteSignal; // no SA_RESTART: the send returns early
+    sigemptyset(&action.sa_mask);
+    ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    int small = 16 << 10;
+    setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+
+    const std::string data = randomBytes(8 << 20, 7);
+    size_t sent = 0;
+    std::atomic<bool> done{false};
+    bool ok = false;
+    std::thread sender([&] {
+        ok = filefeed::sendAll(pair[0], data.data(), data.size(), &sent);
+        done = true;
+        close(pair[0]);
+    });
+    pthread_t senderHandle = sender.native_handle();
+    std::string received;
+    std::vector<char> buffer(48 << 10);
+    for (int round = 0;; ++round) {
+        if (!done) pthread_kill(senderHandle, SIGUSR1);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ssize_t n = recv(pair[1], buffer.data(), buffer.size(), 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        received.append(buffer.data(), size_t(n));
+    }
+    sender.join();
+    close(pair[1]);
+    sigaction(SIGUSR1, &previous, nullptr);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(sent, data.size());
+    EXPECT_TRUE(received == data) << received.size() << " of " << data.size() << " bytes";
+}
+
+TEST(FilefeedAccept, RunningOutOfDescriptorsDoesNotEndTheServer) {
+    Scratch scratch;
+    writeFile(scratch.root / "f", "still here");
+    uint16_t port = freeLoopbackPort();
+    const std::string command = "ulimit -n 24 && exec '" + std::string(FILEFEED_EXE) +
+                                "' --bind=127.0.0.1 " + std::to_string(port);
+    ChildProcess server({"/bin/sh", "-c", command}, scratch.root.string());
+    ASSERT_TRUE(server.waitForStderr("accepting...")) << server.stderrText();
+    // Idle clients hold one descriptor each on the server until accept runs out.
+    std::vector<int> idle;
+    bool exhausted = false;
+    for (int i = 0; i < 40 && !exhausted; ++i) {
+        int s = connectLoopback(port);
+        ASSERT_GE(s, 0);
+        idle.push_back(s);
+        exhausted = server.waitForStderr("accept: Too many open files", 100ms);
+    }
+    ASSERT_TRUE(exhausted) << server.stderrText();
+    for (int s : idle) close(s);
+    EXPECT_EQ(fetchRaw(port, "f"), lengthWord(10) + "still here");
+    EXPECT_TRUE(server.running());
 }
 
 } // namespace

@@ -176,6 +176,48 @@ TEST_F(Raster, CopiesMoveExactBlocks) {
     EXPECT_EQ(keyed.at(1, 0), 0x1234);
 }
 
+// Blocks as wide as the buffer's rows are filled and copied as one run; what they touch
+// must still be exactly their rows, also when source and destination share the buffer.
+TEST_F(Raster, WholeRowBlocksTouchExactlyTheirRows) {
+    struct Case {
+        const char* name;
+        int32_t width; // of the canvas and of the block
+        int32_t y, h;  // destination rows
+        int32_t sy;    // source rows; -1: a fill
+        bool sameBuffer;
+    };
+    const Case cases[] = {
+        {"fill of middle rows", 9, 2, 3, -1, false},
+        {"fill of every row, odd width", 7, 0, 6, -1, false},
+        {"copy from another buffer", 8, 1, 4, 2, false},
+        {"copy within the buffer, apart", 8, 0, 2, 4, true},
+        {"copy within the buffer, overlapping downwards", 8, 2, 4, 1, true},
+        {"copy within the buffer, overlapping upwards", 8, 1, 4, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas(c.width, 6), other(c.width, 6);
+        for (size_t i = 0; i < canvas.pixels.size(); ++i) {
+            canvas.pixels[i] = uint16_t(0x100 + i);
+            other.pixels[i] = uint16_t(0x800 + i);
+        }
+        // Row by row, top to bottom, as a plain loop would do it.
+        std::vector<uint16_t> want = canvas.pixels;
+        const std::vector<uint16_t>& from = c.sameBuffer ? want : other.pixels;
+        for (int32_t j = 0; j < c.h; ++j)
+            for (int32_t x = 0; x < c.width; ++x)
+                want[size_t(c.y + j) * c.width + x] =
+                    c.sy < 0 ? 0x39E7 : from[size_t(c.sy + j) * c.width + x];
+        GraphicsContext ctx = contextFor(canvas, 0x39E7);
+        if (c.sy < 0)
+            gfx_fill_rect(canvas.data(), canvas.bpl, 0, c.y, c.width, c.h, &ctx);
+        else
+            gfx_copy_rect(canvas.data(), canvas.bpl, 0, c.y, c.width, c.h,
+                          c.sameBuffer ? canvas.data() : other.data(), canvas.bpl, 0, c.sy, &ctx);
+        EXPECT_EQ(canvas.pixels, want);
+    }
+}
+
 TEST_F(Raster, RgbPixelsAndBitmaps) {
     Canvas canvas(8, 4);
     GraphicsContext ctx = contextFor(canvas);
