@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <set>
 
@@ -126,22 +127,44 @@ TEST_F(Bmp, SuiteFilesMatchTheirReferences) {
 }
 
 TEST_F(Bmp, BadSuiteFilesAreRefused) {
-    // Files whose damage lies only in fields a reader need not use still decode, and so
-    // do run-length files whose runs pass the right edge: runs are cut there.
-    const std::set<std::string> usable = {
-        "baddens1.bmp",   "baddens2.bmp",      "badfilesize.bmp",    "badbitssize.bmp",
-        "badplanes.bmp",  "badheadersize.bmp", "badpalettesize.bmp", "pal8badindex.bmp",
-        "badrle.bmp",     "badrlebis.bmp",     "badrleter.bmp",      "badrle4.bmp",
-        "badrle4bis.bmp", "badrle4ter.bmp"};
+    // Files whose damage lies only in fields this reader does not use (sizes, densities,
+    // planes, a colour count past 256) decode to the undamaged picture; so does a header
+    // size other than 40, since the palette is sought right after the header. Indexes past
+    // the palette are black, and run-length runs that pass the right edge are cut there.
+    // Every other file is refused.
+    struct Usable {
+        const char* reference; // null: decodes, with no reference rendering to compare
+    };
+    const std::map<std::string, Usable> usable = {{"baddens1.bmp", {"pal1.png"}},
+                                                  {"baddens2.bmp", {"pal1.png"}},
+                                                  {"badfilesize.bmp", {"pal1.png"}},
+                                                  {"badbitssize.bmp", {"pal1.png"}},
+                                                  {"badplanes.bmp", {"pal1.png"}},
+                                                  {"badheadersize.bmp", {"pal1.png"}},
+                                                  {"badpalettesize.bmp", {"pal8.png"}},
+                                                  {"pal8badindex.bmp", {nullptr}},
+                                                  {"badrle.bmp", {nullptr}},
+                                                  {"badrlebis.bmp", {nullptr}},
+                                                  {"badrleter.bmp", {nullptr}},
+                                                  {"badrle4.bmp", {nullptr}},
+                                                  {"badrle4bis.bmp", {nullptr}},
+                                                  {"badrle4ter.bmp", {nullptr}}};
     for (const std::string& name : list_dir(testdata_path("bmpsuite/b"), ".bmp")) {
         SCOPED_TRACE(name);
         Decoded d = decode(read_file(testdata_path("bmpsuite/b/" + name)));
         EXPECT_EQ(memory.scratch_blocks(), 0u);
-        if (usable.count(name)) {
-            EXPECT_EQ(d.result, kImageFrame);
-        } else {
+        auto u = usable.find(name);
+        if (u == usable.end()) {
             EXPECT_LT(d.result, 0);
+            continue;
         }
+        ASSERT_EQ(d.result, kImageFrame);
+        if (!u->second.reference) continue;
+        auto want = libpng_rgba_reference(
+            testdata_path(std::string("bmpsuite/reference/") + u->second.reference));
+        ASSERT_TRUE(want);
+        want->opaque.clear();
+        EXPECT_EQ(compare_pixels(*want, d, false), "");
     }
 }
 
