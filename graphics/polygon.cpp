@@ -254,6 +254,8 @@ bool polygonSpans(int32_t count, const Point* pts, int32_t rule, int64_t yLimit,
     // so a polygon reaching absurdly far (the X server's own coordinates are 16-bit) is
     // refused rather than walked for billions of rows.
     et.ymax = std::min(et.ymax, yLimit);
+    // No edge that is not flat, or all of them below the clip: no span.
+    if (et.ymax <= et.ymin) return true;
     if (et.ymax - et.ymin > kMaxScanLines) return false;
 
     // Leaving an edge unlinks it; staying steps it to the next scan line.

@@ -18,11 +18,13 @@ inline bool clipping(const GraphicsContext* ctx) {
     return ctx->flags & kGfxClipOn;
 }
 
-inline int32_t muldiv(int32_t a, int32_t b, int32_t c) {
-    int64_t p = int64_t(a) * b;
-    if (int32_t(p) == 0 && p == 0) return 0;
-    if (c == 0) return 0;
-    return int32_t(double(p) / double(c));
+// The differences are taken in 64 bits: ends far apart must not wrap into a wrong slope.
+// |a| <= |c| wherever the clipper calls it, so the result lies between 0 and b.
+inline int64_t muldiv(int64_t a, int64_t b, int64_t c) {
+    if (a == 0 || b == 0 || c == 0) return 0;
+    double q = double(a) * double(b) / double(c);
+    q = std::clamp(q, -double(INT64_C(1) << 40), double(INT64_C(1) << 40));
+    return int64_t(q);
 }
 
 inline int32_t outcode(int32_t x, int32_t y, int32_t xmin, int32_t ymin, int32_t xmax,
@@ -82,13 +84,11 @@ int32_t clip_line(const Rect& clip, int32_t& xa, int32_t& ya, int32_t& xb, int32
         }
         if (c1 & 3) {
             int32_t xe = (c1 & 1) ? xmin : xmax;
-            ya = int32_t(int64_t(ya) + muldiv(int32_t(int64_t(xe) - xa), int32_t(int64_t(yb) - ya),
-                                              int32_t(int64_t(xb) - xa)));
+            ya = int32_t(ya + muldiv(int64_t(xe) - xa, int64_t(yb) - ya, int64_t(xb) - xa));
             xa = xe;
         } else {
             int32_t ye = (c1 & 4) ? ymin : ymax;
-            xa = int32_t(int64_t(xa) + muldiv(int32_t(int64_t(ye) - ya), int32_t(int64_t(xb) - xa),
-                                              int32_t(int64_t(yb) - ya)));
+            xa = int32_t(xa + muldiv(int64_t(ye) - ya, int64_t(xb) - xa, int64_t(yb) - ya));
             ya = ye;
         }
     }

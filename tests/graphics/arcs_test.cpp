@@ -152,6 +152,13 @@ TEST_F(Arcs, Polygons) {
     // A polygon reaching billions of rows above the screen is refused, not walked.
     const Point tall[] = {{0, INT32_MIN + 5}, {20, 10}, {0, 20}};
     EXPECT_EQ(gfx_fill_polygon(c.data(), c.bpl, 3, tall, 0, &ctx), 0);
+    // One with no rise at all has no spans and no rows to walk.
+    Canvas flatCanvas(32, 32);
+    GraphicsContext flatCtx = contextFor(flatCanvas);
+    const Point flat[] = {{2, 5}, {20, 5}, {9, 5}, {INT32_MIN, 5}};
+    EXPECT_EQ(gfx_fill_polygon(flatCanvas.data(), flatCanvas.bpl, 4, flat, 0, &flatCtx), 1);
+    EXPECT_EQ(gfx_fill_polygon(flatCanvas.data(), flatCanvas.bpl, 4, flat, 1, &flatCtx), 1);
+    EXPECT_TRUE(flatCanvas.inked().empty());
 
     int32_t x0, y0, x1, y1;
     poly_bounds(tri, 3, &x0, &y0, &x1, &y1);

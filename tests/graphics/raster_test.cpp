@@ -41,6 +41,21 @@ TEST_F(Raster, LinesPlotExactPixels) {
         {"clipped diagonal", -2, -2, 3, 3, {0, 0, 10, 10}, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
         {"entirely left of the clip", -9, 0, -1, 9, {0, 0, 10, 10}, {}},
         {"clip cuts to one pixel", 0, 4, 9, 4, {4, 0, 5, 10}, {{4, 4}}},
+        // Ends further apart than 32 bits reach: the slope must not wrap.
+        {"diagonal from one end of the plane to the other",
+         INT32_MIN,
+         INT32_MIN,
+         INT32_MAX,
+         INT32_MAX,
+         {0, 0, 10, 10},
+         {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}, {9, 9}}},
+        {"shallow line from far left to far right",
+         -2000000000,
+         7,
+         2000000000,
+         3,
+         {0, 0, 10, 10},
+         {{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 4}, {6, 4}, {7, 4}, {8, 4}, {9, 4}}},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
