@@ -8,8 +8,11 @@
 
 #include "handset/fs.h"
 #include "vm/core.h"
+#include "vm/exception.h"
 #include "vm/heap.h"
+#include "vm/nativestack.h"
 #include "vm/osdep.h"
+#include "vm/strings.h"
 #include "vm/zip.h"
 
 namespace {
@@ -18,12 +21,17 @@ constexpr int kPrograms = 4;
 constexpr int32_t kHandleSlotBits = 20;
 constexpr int32_t kMaxHandlesPerProgram = 1 << 12;
 
+void reportOpenFail(const char* reporter, const char* path) {
+    osDepPrintf("[%s] open fail %s\n", reporter, path ? path : "(null)");
+}
+
 // An archive opened through the file layer, closed when it goes.
 class OpenArchive {
 public:
-    explicit OpenArchive(const char* path) : fd_(path ? MH_fsOpen(path, MH_FS_READ) : -1) {
+    explicit OpenArchive(const char* path, const char* reporter = "JarFile_getResource")
+        : fd_(path ? MH_fsOpen(path, MH_FS_READ) : -1) {
         if (fd_ < 0) {
-            osDepPrintf("[JarFile_getResource] open fail %s\n", path ? path : "(null)");
+            reportOpenFail(reporter, path);
             return;
         }
         zip_ = ZipArchive::overFile(fd_);
@@ -36,6 +44,7 @@ public:
     OpenArchive& operator=(const OpenArchive&) = delete;
 
     bool fileOpen() const { return fd_ >= 0; }
+    int32_t fd() const { return fd_; }
 
     // Finds a member of size above 0 by its exact name.
     bool find(std::string_view name, ZipMember* member) const {
@@ -70,6 +79,37 @@ bool validProgram(int programIndex) {
     return programIndex >= 0 && programIndex < kPrograms;
 }
 
+// Java text as bytes into buffer, cut to fit; false when it had to be cut (the cut text
+// could name another archive or member).
+bool javaText(Ref s, char* buffer, uint32_t size) {
+    rvk_stringToCString(s, buffer, size);
+    return fieldWord(s, kStringCountOffset) < size;
+}
+
+// The member in a new byte array, or in a new system byte array of program systemOwner: 1,
+// 0 when the archive cannot be opened, -1 when the member is missing or unreadable, -2 when
+// memory runs out.
+int32_t readIntoArray(const char* archivePath, const char* name, bool system, int systemOwner,
+                      Ref* array, int32_t* size) {
+    OpenArchive archive(archivePath);
+    if (!archive.fileOpen()) return 0;
+    ZipMember member;
+    if (!name || !archive.find(name, &member)) return -1;
+    if (member.uncompressedSize > INT32_MAX) return -2;
+    int32_t length = int32_t(member.uncompressedSize);
+    Ref bytes = system ? rvk_allocSysBytes(uint32_t(length), systemOwner)
+                       : rvk_newArray(primitiveArrayClasses[8], length);
+    if (!bytes) return -2;
+    // Reading allocates nothing, so the elements stay put.
+    if (!archive.read(member, name, arrayElements<uint8_t>(bytes))) {
+        if (system) rvk_releaseSysObject(bytes);
+        return -1;
+    }
+    *array = bytes;
+    *size = length;
+    return 1;
+}
+
 } // namespace
 
 uint8_t* jarGetResourceToBuffer(const char* archivePath, const char* name, int32_t* size) {
@@ -87,23 +127,44 @@ uint8_t* jarGetResourceToBuffer(const char* archivePath, const char* name, int32
     return block;
 }
 
+int32_t listJarEntries(int32_t fd, Ref* names) {
+    ZipArchive zip = ZipArchive::overFile(fd);
+    if (zip.open() != ZipError::None) return -1;
+    std::vector<std::string> found;
+    ZipError error = zip.forEachEntry([&](std::string_view name, const ZipMember& m) {
+        if (m.uncompressedSize > 0) found.emplace_back(name);
+        return true;
+    });
+    if (error == ZipError::NoMemory) {
+        osDepPrintf("Out Of Memory at JarFile_getJarList\n");
+        return -2;
+    }
+    if (error != ZipError::None) return -1;
+    if (found.empty()) return 0;
+    // The collector finds the array on this stack while the names are allocated.
+    volatile Ref array = rvk_newArray(vmClassStringArray, int32_t(found.size()));
+    for (size_t i = 0; array && i < found.size(); i++) {
+        Ref s = rvk_newString(found[i].data(), int32_t(found[i].size()));
+        if (!s)
+            array = 0;
+        else
+            arrayElements<Ref>(array)[i] = s;
+    }
+    if (!array) {
+        osDepPrintf("Out Of Memory at JarFile_getJarList\n");
+        return -2;
+    }
+    *names = array;
+    return 0;
+}
+
+int32_t jarGetResource(const char* archivePath, const char* name, Ref* array, int32_t* size) {
+    return readIntoArray(archivePath, name, false, 0, array, size);
+}
+
 int32_t jarGetResourceArray(const char* archivePath, const char* name, int programIndex, Ref* array,
                             int32_t* size) {
-    OpenArchive archive(archivePath);
-    if (!archive.fileOpen()) return 0;
-    ZipMember member;
-    if (!name || !archive.find(name, &member)) return -1;
-    if (member.uncompressedSize > INT32_MAX) return -2;
-    Ref bytes = rvk_allocSysBytes(member.uncompressedSize, programIndex);
-    if (!bytes) return -2;
-    // Reading allocates nothing, so the elements stay put.
-    if (!archive.read(member, name, arrayElements<uint8_t>(bytes))) {
-        rvk_releaseSysObject(bytes);
-        return -1;
-    }
-    *array = bytes;
-    *size = int32_t(member.uncompressedSize);
-    return 1;
+    return readIntoArray(archivePath, name, true, programIndex, array, size);
 }
 
 int32_t jarOpenResource(int programIndex, const char* archivePath, const char* name,
@@ -153,4 +214,48 @@ void jarResourceFreeProgram(int programIndex) {
         resourceHandles[size_t(programIndex)].clear();
         resourceHandles[size_t(programIndex)].shrink_to_fit();
     }
+}
+
+extern "C" void JarFile_getResource() {
+    Ref name = nativePop();
+    Ref path = nativePop();
+    if (!name || !path) {
+        rvk_throw(preallocatedExceptions[PRE_NULL_POINTER]);
+        return;
+    }
+    char archivePath[40], member[256];
+    Ref array = 0;
+    int32_t size = 0;
+    int32_t result = 0;
+    if (!javaText(path, archivePath, sizeof archivePath)) {
+        reportOpenFail("JarFile_getResource", archivePath);
+    } else if (javaText(name, member, sizeof member)) {
+        result = jarGetResource(archivePath, member, &array, &size);
+    }
+    if (result == -2) {
+        rvk_throw(preallocatedExceptions[PRE_OUT_OF_MEMORY]);
+        return;
+    }
+    nativePush(result == 1 ? array : 0);
+}
+
+extern "C" void JarFile_getJarList() {
+    Ref path = nativePop();
+    if (!path) {
+        rvk_throw(preallocatedExceptions[PRE_NULL_POINTER]);
+        return;
+    }
+    char archivePath[60];
+    if (!javaText(path, archivePath, sizeof archivePath)) {
+        reportOpenFail("JarFile_getJarList", archivePath);
+        nativePush(0);
+        return;
+    }
+    OpenArchive archive(archivePath, "JarFile_getJarList");
+    Ref names = 0;
+    if (archive.fileOpen() && listJarEntries(archive.fd(), &names) == -2) {
+        rvk_throw(preallocatedExceptions[PRE_OUT_OF_MEMORY]);
+        return;
+    }
+    nativePush(names);
 }

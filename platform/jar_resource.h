@@ -12,6 +12,15 @@
 // size in *size. Null on any failure.
 uint8_t* jarGetResourceToBuffer(const char* archivePath, const char* name, int32_t* size);
 
+// The member in a new byte array: 1 with the array and its size, 0 when the archive cannot be
+// opened, -1 when the member is missing or cannot be read, -2 when memory runs out.
+int32_t jarGetResource(const char* archivePath, const char* name, Ref* array, int32_t* size);
+
+// The names of the archive's members of size above 0, in directory order, in a new String
+// array (none: no array, *names stays as it is): 0, -1 when the archive has no readable
+// directory, -2 when memory runs out (reported on the console).
+int32_t listJarEntries(int32_t fd, Ref* names);
+
 // The member in a new system byte array of program programIndex (kept by the collector until
 // released): 1 with the array and its size, 0 when the archive cannot be opened, -1 when the
 // member is missing or cannot be read, -2 when memory runs out.
@@ -28,3 +37,10 @@ int32_t jarOpenResource(int programIndex, const char* archivePath, const char* n
 // 0, -18 when capacity is smaller than the member, -1 on any other failure.
 int32_t jarReadResource(int programIndex, int32_t handle, Ref array, int32_t capacity);
 void jarResourceFreeProgram(int programIndex);
+
+// Natives of an archive class that the class image does not have, so nothing binds them:
+// (String archive, String member) -> byte[] or null, and (String archive) -> the String[] of
+// listJarEntries or null. Archive paths of more than 39 and 59 characters and member names of
+// more than 255 are refused, never cut; running out of memory throws OutOfMemoryError.
+extern "C" void JarFile_getResource();
+extern "C" void JarFile_getJarList();

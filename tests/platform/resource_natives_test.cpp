@@ -1,5 +1,6 @@
 // A Jlet's archive made by Info-ZIP: its main class runs from the archive and reads the
-// archive's resources through Class.getResourceAsStream, byte for byte what unzip reads.
+// archive's resources through Class.getResourceAsStream, byte for byte what unzip reads; the
+// archive natives that no image class binds list and read the same archive.
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "handset/fs.h"
+#include "platform/jar_resource.h"
 #include "tests/vm/shell_command.h"
 #include "tests/vm/vm_run.h"
 #include "vm/zipjar.h"
@@ -159,6 +161,81 @@ TEST_F(JletArchive, MainClassReadsItsResourcesLikeUnzip) {
     o.classPath = *jar;
     o.mainClass = "jarres.Resources";
     o.heapBytes = 1u << 20;
+    VmRunResult r = runVm(o);
+    ASSERT_TRUE(r.booted) << r.console;
+    EXPECT_EQ(programOutput(r.console), expected);
+}
+
+// An archive as the listing natives see it, by its handset path.
+struct Listing {
+    std::string path;
+    enum { App, OnlyDirectories, Missing } archive;
+};
+
+TEST_F(JletArchive, UnboundNativesListAndReadTheArchive) {
+    fs::path apps = *dir / "W" / "apps";
+    fs::create_directories(apps / "d1" / "d2");
+    shellOutput("cd " + apps.string() + " && zip -q dirs.jar d1 d1/d2");
+    const std::string path40 = "/W/" + std::string(29, 'd') + "/app.jar"; // lists, reads none
+    const std::string path60 = "/W/" + std::string(49, 'e') + "/app.jar"; // neither
+    // The cut paths name archives too: a cut instead of a refusal would read them.
+    for (const std::string& p : {std::string("/W/apps/app.jar"), path40, path60,
+                                 path40.substr(0, 39), path60.substr(0, 59)}) {
+        fs::create_directories((*dir / p.substr(1)).parent_path());
+        fs::copy_file(*jar, *dir / p.substr(1), fs::copy_options::overwrite_existing);
+    }
+    const Listing listings[] = {{"/W/apps/app.jar", Listing::App},
+                                {"/W/apps/dirs.jar", Listing::OnlyDirectories},
+                                {"/W/missing.jar", Listing::Missing},
+                                {path40, Listing::App},
+                                {path60, Listing::App}};
+
+    // The members of size above 0 in directory order, as zipinfo lists them.
+    std::vector<std::string> members;
+    std::istringstream listing(shellOutput("zipinfo -s " + *jar));
+    for (std::string line; std::getline(listing, line);) {
+        std::istringstream fields(line);
+        std::string mode, version, os, size, type, method, date, time, name;
+        if (fields >> mode >> version >> os >> size >> type >> method >> date >> time >> name &&
+            mode.size() == 10 && size != "0")
+            members.push_back(name);
+    }
+    ASSERT_GT(members.size(), 5u);
+
+    std::string expected, arguments;
+    for (const Listing& l : listings) {
+        arguments += l.path + " ";
+        const bool listFits = l.path.size() <= 59, readFits = l.path.size() <= 39;
+        const std::string listFail =
+            "[JarFile_getJarList] open fail " + l.path.substr(0, 59) + "\n";
+        const std::string readFail =
+            "[JarFile_getResource] open fail " + l.path.substr(0, 39) + "\n";
+        if (!listFits || l.archive == Listing::Missing) {
+            expected += listFail + l.path + " null\n";
+        } else if (l.archive == Listing::OnlyDirectories) {
+            expected += l.path + " null\n";
+        } else {
+            expected += l.path + " " + std::to_string(members.size()) + "\n";
+            for (const std::string& m : members)
+                expected += m + "\n" + (readFits ? hexDump(unzipped(m)) : readFail + "null\n");
+        }
+        if (!readFits || l.archive == Listing::Missing) expected += readFail;
+        expected += l.archive == Listing::App && readFits ? "notes 21\n" : "notes null\n";
+    }
+
+    VmRunOptions o;
+    o.classPath = JAVA_CLASSES_DIR;
+    o.mainClass = "jarres.Lister";
+    o.arguments = arguments;
+    o.heapBytes = 1u << 20;
+    o.beforeRun = [] {
+        EXPECT_EQ(
+            bindTestNatives(
+                "jarres/Lister",
+                {{"(Ljava/lang/String;)[Ljava/lang/String;+getJarList", JarFile_getJarList},
+                 {"(Ljava/lang/String;Ljava/lang/String;)[B+getResource", JarFile_getResource}}),
+            "");
+    };
     VmRunResult r = runVm(o);
     ASSERT_TRUE(r.booted) << r.console;
     EXPECT_EQ(programOutput(r.console), expected);
