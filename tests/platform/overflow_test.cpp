@@ -11,6 +11,7 @@
 #include "handset/fontlib.h"
 #include "platform/lcdui_natives.h"
 #include "tests/vm/vm_run.h"
+#include "vm/heap.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define HM_ASAN 1
@@ -133,6 +134,57 @@ TEST(Overflows, EveryCaseIsRefusedOrCutToItsArrays) {
     // Case number, native, outcome: in-range cases draw or read what lies inside the target.
     EXPECT_EQ(programOutput(r.console), kOutcomes) << r.console;
     EXPECT_FALSE(guardsChanged);
+}
+
+// Where memory runs out between the scratch block and the array made after it, or before
+// either, the natives give the scratch top back as they found it
+// (tests/platform/java/lcdui/ScratchTops.java).
+struct ScratchCase {
+    const char* what;
+    int32_t outcome; // the BMP's length, -1 for none, 0 for a drawing
+};
+const ScratchCase kScratchCases[] = {
+    {"encodeImage, room for all", 30054},
+    {"drawPolygon, room for all", 0},
+    {"setPixels, room for all", 0},
+    {"drawImage into itself, room for all", 0},
+    {"encodeImage, room for the scratch block only", -1},
+    {"encodeImage, no room for the scratch block", -1},
+    {"drawPolygon, no room", 0},
+    {"setPixels, no room", 0},
+    {"drawImage into itself, no room", 0},
+};
+std::vector<int32_t> scratchOutcomes, scratchKept;
+
+TEST(ScratchTops, NativesGiveBackTheirBlocksWhereverMemoryRunsOut) {
+    VmRunOptions o;
+    o.classPath = JAVA_CLASSES_DIR;
+    o.mainClass = "lcdui.ScratchTops";
+    o.heapBytes = 512u << 10;
+    o.beforeRun = [] {
+        const char* cls = "lcdui/ScratchTops";
+        EXPECT_TRUE(bindTestNative(cls, "()I+mark", [] { nativePush(scratchMark()); }));
+        EXPECT_TRUE(bindTestNative(cls, "()I+room", [] {
+            const uint32_t gap = heapFreeBytes();
+            nativePush(gap > vmHeap.reserve ? gap - vmHeap.reserve : 0);
+        }));
+        EXPECT_TRUE(bindTestNative(cls, "([I[I)V+outcomes", [] {
+            lcdui::NativeArgs a(2, false);
+            auto ints = [](Ref r) {
+                return std::vector<int32_t>(arrayElements<int32_t>(r),
+                                            arrayElements<int32_t>(r) + arrayLength(r));
+            };
+            scratchOutcomes = ints(a.ref(0));
+            scratchKept = ints(a.ref(1));
+        }));
+    };
+    scratchOutcomes.clear();
+    VmRunResult r = runVm(o);
+    ASSERT_EQ(scratchOutcomes.size(), std::size(kScratchCases)) << r.console;
+    for (size_t i = 0; i < std::size(kScratchCases); i++) {
+        EXPECT_EQ(scratchOutcomes[i], kScratchCases[i].outcome) << kScratchCases[i].what;
+        EXPECT_EQ(scratchKept[i], 1) << kScratchCases[i].what;
+    }
 }
 
 } // namespace
