@@ -139,6 +139,15 @@ void missingGlyph(const Font& font, bool wide, Glyph& g) {
                 g.ink[size_t(r) * g.width + c] = 1;
 }
 
+// Bold without a bold cut: every stroke of a row grows a pixel to the right, except where
+// that would close a one-pixel gap to the next stroke ("m" would become a block).
+void widenStrokes(uint8_t* row, int32_t width) {
+    for (int32_t c = width - 2; c >= 0; --c) {
+        const bool closesGap = c + 2 < width && row[c + 2];
+        if (row[c] && !row[c + 1] && !closesGap) row[c + 1] = 1;
+    }
+}
+
 bool renderGlyph(const Font& font, FT_Face face, uint32_t charcode, bool smear, Glyph& g) {
     if (!face) return false;
     FT_UInt index = FT_Get_Char_Index(face, charcode);
@@ -160,10 +169,9 @@ bool renderGlyph(const Font& font, FT_Face face, uint32_t charcode, bool smear, 
         for (uint32_t c = 0; c < bm.width; ++c) {
             bool on = bm.pixel_mode == FT_PIXEL_MODE_MONO ? (src[c >> 3] >> (7 - (c & 7))) & 1
                                                           : src[c] >= 128;
-            if (!on) continue;
-            g.ink[size_t(row) * g.width + c] = 1;
-            if (smear) g.ink[size_t(row) * g.width + c + 1] = 1;
+            if (on) g.ink[size_t(row) * g.width + c] = 1;
         }
+        if (smear) widenStrokes(&g.ink[size_t(row) * g.width], g.width);
     }
     return true;
 }

@@ -206,4 +206,41 @@ TEST(RealFont, GlyphImagesAreInkOnKey) {
     EXPECT_GT(info.advance, 0);
 }
 
+// The ink runs of each row of a glyph, as "n n ... /" per row.
+std::string runsPerRow(int32_t font, uint16_t code, int32_t* ink) {
+    FontCharInfo info{};
+    MH_fntGetCharInfo(font, code, &info);
+    int32_t bpr = 0;
+    const uint16_t* g = MH_fntGetCharGlyph(font, code, 1, 0, &bpr);
+    std::string out;
+    for (int32_t r = 0; g && r < info.height; ++r) {
+        int runs = 0;
+        for (int32_t c = 0; c < bpr / 2; ++c) {
+            const bool on = g[r * (bpr / 2) + c] == 1;
+            *ink += on;
+            runs += on && (c == 0 || g[r * (bpr / 2) + c - 1] != 1);
+        }
+        out += std::to_string(runs) + " ";
+    }
+    return out;
+}
+
+TEST(RealFont, BoldWithoutABoldCutKeepsStrokesApart) {
+    ASSERT_EQ(fontLibraryBindIn(DEFAULT_FONT_DIR, "defaultFont.dll"), 0);
+    // ASCII is always widened; Hangul of the monospace face (Dotum) has no bold cut.
+    const std::pair<int32_t, uint16_t> glyphs[] = {
+        {0, 'm'}, {0, 'w'}, {0, 'M'}, {0, '#'}, {0, 'e'}, {32, 0xBFA1}, {32, 0xB9C4}, {32, 0xC5CD}};
+    for (int32_t size : {8, 0, 16}) {
+        for (auto [face, code] : glyphs) {
+            SCOPED_TRACE(std::to_string(size) + " " + std::to_string(face) + " " +
+                         std::to_string(code));
+            int32_t plainInk = 0, boldInk = 0;
+            const std::string plain = runsPerRow(MH_fntGetFont(face, 0, size), code, &plainInk);
+            const std::string bold = runsPerRow(MH_fntGetFont(face, 1, size), code, &boldInk);
+            EXPECT_EQ(bold, plain);
+            EXPECT_GT(boldInk, plainInk);
+        }
+    }
+}
+
 } // namespace
