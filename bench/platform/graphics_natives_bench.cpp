@@ -1,14 +1,16 @@
 // A Jlet's frame of sprites and short strings drawn through the Graphics natives, against the
 // same engine calls made directly from C, and the frame rate of a full-screen sprite scene.
-// Both sides report the best of five rounds.
+// Both sides report the best of eleven rounds of the VM thread's processor time, so that other
+// processes on the machine do not count.
 //
 //   graphics_natives_bench
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 #include "graphics/gfx.h"
 #include "handset/fontlib.h"
@@ -20,7 +22,7 @@
 
 namespace {
 
-constexpr int W = 240, H = 320, kSprites = 64, kStrings = 8, kRounds = 5;
+constexpr int W = 240, H = 320, kSprites = 64, kStrings = 8, kRounds = 11;
 
 // 16 x 16: a disc of colours 1..3 on transparent index 0.
 GifSpec spriteSpec() {
@@ -61,16 +63,21 @@ void positions(int32_t* xs, int32_t* ys) {
     }
 }
 
+int64_t cpuMicros() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
 template <class F>
 double bestMs(int frames, F frame) {
-    double best = 1e30;
+    int64_t best = INT64_MAX;
     for (int r = 0; r < kRounds; r++) {
-        auto t0 = std::chrono::steady_clock::now();
+        const int64_t t0 = cpuMicros();
         for (int f = 0; f < frames; f++) frame(f);
-        std::chrono::duration<double, std::milli> t = std::chrono::steady_clock::now() - t0;
-        best = std::min(best, t.count());
+        best = std::min(best, cpuMicros() - t0);
     }
-    return best;
+    return double(best) / 1000;
 }
 
 // The scene from C: the context set up once per colour, as a Clet would.
@@ -142,13 +149,17 @@ int main() {
     options.classPath = BENCH_CLASSES_DIR;
     options.mainClass = "bench.Sprites";
     options.heapBytes = 2u << 20;
-    options.beforeRun = [] { bindTestNative("bench/Sprites", "()[B+sprite", nativeSprite); };
+    options.beforeRun = [] {
+        bindTestNative("bench/Sprites", "()[B+sprite", nativeSprite);
+        bindTestNative("bench/Sprites", "()J+cpuMicros", [] { nativePushLong(cpuMicros()); });
+    };
     VmRunResult vm = runVm(options);
     std::string out = programOutput(vm.console);
     int sceneFrames = 0, spriteFrames = 0, tileFrames = 0;
-    long javaScene = reported(out, "scene", &sceneFrames);
-    long javaSprites = reported(out, "sprites", &spriteFrames);
-    long javaTiles = reported(out, "tiles", &tileFrames);
+    // The Java side reports microseconds.
+    const double javaScene = reported(out, "scene", &sceneFrames) / 1000.0;
+    const double javaSprites = reported(out, "sprites", &spriteFrames) / 1000.0;
+    const double javaTiles = reported(out, "tiles", &tileFrames) / 1000.0;
     if (javaScene <= 0 || javaSprites <= 0 || javaTiles <= 0) {
         std::fprintf(stderr, "the Java side did not run:\n%s\n", vm.console.c_str());
         return 1;
@@ -159,13 +170,13 @@ int main() {
     double cSprites = bestMs(spriteFrames, [&](int f) { c.scene(f, false); });
     double cTiles = bestMs(tileFrames, [&](int) { c.tiles(); });
     std::printf("%-44s %10s %10s %8s\n", "frame", "Jlet ms", "C ms", "ratio");
-    std::printf("%-44s %10ld %10.1f %8.2f\n", "64 sprites and 8 strings over a clear (x2000)",
-                javaScene, cScene, double(javaScene) / cScene);
-    std::printf("%-44s %10ld %10.1f %8.2f\n", "the same without the clear (x2000)", javaSprites,
-                cSprites, double(javaSprites) / cSprites);
-    std::printf("%-44s %10ld %10.1f %8.2f\n", "300 tiles, the full 240 x 320 screen (x2000)",
-                javaTiles, cTiles, double(javaTiles) / cTiles);
+    std::printf("%-44s %10.1f %10.1f %8.2f\n", "64 sprites and 8 strings over a clear (x2000)",
+                javaScene, cScene, javaScene / cScene);
+    std::printf("%-44s %10.1f %10.1f %8.2f\n", "the same without the clear (x2000)", javaSprites,
+                cSprites, javaSprites / cSprites);
+    std::printf("%-44s %10.1f %10.1f %8.2f\n", "300 tiles, the full 240 x 320 screen (x2000)",
+                javaTiles, cTiles, javaTiles / cTiles);
     std::printf("full-screen sprite scene: %.0f frames per second (Jlet), %.0f (C)\n",
-                1000.0 * tileFrames / double(javaTiles), 1000.0 * tileFrames / cTiles);
+                1000.0 * tileFrames / javaTiles, 1000.0 * tileFrames / cTiles);
     return 0;
 }

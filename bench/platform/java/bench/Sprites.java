@@ -5,17 +5,21 @@ import org.kwis.msp.lcdui.Graphics;
 import org.kwis.msp.lcdui.Image;
 
 // The frames the benchmark times: 64 masked 16 x 16 sprites and 8 short strings over a
-// cleared 240 x 320 target, the same without the clear, and a full-screen scene of 300 tiles. Prints the best of a
-// few rounds of each, timed here.
+// cleared 240 x 320 target, the same without the clear, and a full-screen scene of 300 tiles.
+// Prints the best of a few rounds of each in microseconds, timed here.
 public class Sprites {
     static final int W = 240;
     static final int H = 320;
     static final int SPRITES = 64;
     static final int STRINGS = 8;
-    static final int ROUNDS = 5;
+    static final int ROUNDS = 11;
 
     // A 16 x 16 GIF with transparent pixels.
     static native byte[] sprite();
+
+    // The VM thread's processor time in microseconds: other processes on the machine do not
+    // count, as they do not on the C side.
+    static native long cpuMicros();
 
     static int[] xs = new int[SPRITES];
     static int[] ys = new int[SPRITES];
@@ -45,7 +49,7 @@ public class Sprites {
     static long best(int kind, int frames, Graphics g, Image sprite) {
         long best = 0x7FFFFFFFFFFFFFFFL;
         for (int r = 0; r < ROUNDS; r++) {
-            long t0 = System.currentTimeMillis();
+            long t0 = cpuMicros();
             for (int f = 0; f < frames; f++) {
                 if (kind < 2) {
                     scene(g, sprite, f, kind == 0);
@@ -53,7 +57,7 @@ public class Sprites {
                     tiles(g, sprite);
                 }
             }
-            long t = System.currentTimeMillis() - t0;
+            long t = cpuMicros() - t0;
             best = t < best ? t : best;
         }
         return best;
