@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -143,7 +144,9 @@ TEST_P(PngSuiteOnHeap, EqualsLibpng) {
     }
     const uint32_t collections = gcCount;
     auto got = decodeOnVm(files, GetParam());
-    if (GetParam() < 1024 * 1024) EXPECT_GT(gcCount, collections + 10);
+    if (GetParam() < 1024 * 1024) {
+        EXPECT_GT(gcCount, collections + 10);
+    }
     for (const auto& [name, data] : files) {
         SCOPED_TRACE(name);
         const Outcome& o = got[name];
@@ -248,10 +251,14 @@ TEST(ImageNatives, SisAndSafFixturesShowTheirFrames) {
     for (const auto& [name, data] : files) {
         ASSERT_FALSE(got[name].frames.empty()) << name << " " << got[name].failure;
         expectChainFrames(name, data, got[name]);
+        // A picture, not an empty frame.
+        const std::vector<uint32_t>& first = got[name].frames[0].overWhite;
+        EXPECT_GT(std::set<uint32_t>(first.begin(), first.end()).size(), 1u) << name;
     }
-    // SAF animations start again after their last frame.
+    // SAF animations move from frame to frame and start again after their last frame.
     const Outcome& saf = got["saf_objects.saf"];
     ASSERT_GE(saf.frames.size(), 3u);
+    EXPECT_NE(saf.frames[1].overWhite, saf.frames[0].overWhite);
     EXPECT_EQ(saf.frames[2].overWhite, saf.frames[0].overWhite);
 }
 
