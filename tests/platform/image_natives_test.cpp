@@ -1,10 +1,12 @@
-// Images decoded on the VM with Image.createImage and stepped with nextFrame
-// (tests/platform/java/lcdui/ImageFrames.java), every frame drawn over black and over white
-// and read back with getRGBPixels, against libpng and against the decoder chain run directly.
+// Images decoded on the VM with Image.createImage, from bytes or from the program's archive, and
+// stepped with nextFrame (tests/platform/java/lcdui/ImageFrames.java), every frame drawn over
+// black and over white and read back with getRGBPixels, against libpng and against the decoder
+// chain run directly.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -14,9 +16,12 @@
 #include "platform/lcdui_natives.h"
 #include "tests/codec/fixtures.h"
 #include "tests/graphics/support/image_test_util.h"
+#include "tests/vm/shell_command.h"
 #include "tests/vm/vm_run.h"
 #include "vm/gc.h"
 #include "vm/strings.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -30,8 +35,10 @@ struct Outcome {
     std::string failure; // the exception createImage threw
 };
 
-// What the test natives serve and collect during one run.
+// What the test natives serve and collect during one run: images given as bytes, then images
+// the program reads from its archive.
 std::vector<std::pair<std::string, Bytes>> inputs;
+std::vector<std::string> archiveInputs;
 size_t nextInput = 0;
 std::map<std::string, Outcome> outcomes;
 
@@ -46,11 +53,13 @@ std::vector<uint32_t> intArray(Ref a) {
 }
 
 void nativeNext() {
-    if (nextInput == inputs.size()) {
+    const size_t i = nextInput++;
+    if (i >= inputs.size() + archiveInputs.size()) {
         nativePush(0);
         return;
     }
-    const std::string& name = inputs[nextInput++].first;
+    const std::string& name =
+        i < inputs.size() ? inputs[i].first : archiveInputs[i - inputs.size()];
     nativePush(rvk_newString(name.data(), int32_t(name.size())));
 }
 
@@ -63,7 +72,7 @@ void nativeBytes() {
         nativePush(a);
         return;
     }
-    nativePush(0);
+    nativePush(0); // read from the archive
 }
 
 void nativeFrame() {
@@ -78,12 +87,15 @@ void nativeFailed() {
 }
 
 std::map<std::string, Outcome> decodeOnVm(std::vector<std::pair<std::string, Bytes>> files,
-                                          uint32_t heapBytes = 4u << 20) {
+                                          uint32_t heapBytes = 4u << 20,
+                                          std::vector<std::string> members = {},
+                                          const std::string& classPath = JAVA_CLASSES_DIR) {
     inputs = std::move(files);
+    archiveInputs = std::move(members);
     nextInput = 0;
     outcomes.clear();
     VmRunOptions o;
-    o.classPath = JAVA_CLASSES_DIR;
+    o.classPath = classPath;
     o.mainClass = "lcdui.ImageFrames";
     o.heapBytes = heapBytes;
     o.beforeRun = [] {
@@ -131,30 +143,55 @@ std::vector<std::string> pngSuite(bool corrupt) {
     return out;
 }
 
-// On a heap of 160 KB the collector runs while the images decode (the program's garbage
-// of earlier images fills it).
-class PngSuiteOnHeap : public ::testing::TestWithParam<uint32_t> {};
+// Every PngSuite file read by Image.createImage(name) from a Jlet archive made by Info-ZIP. On
+// a heap of 160 KB the collector runs while the images decode (the program's garbage of
+// earlier images fills it).
+class PngSuiteOnHeap : public ::testing::TestWithParam<uint32_t> {
+protected:
+    static void SetUpTestSuite() {
+        std::string pattern = (fs::temp_directory_path() / "pngsuite-jar-XXXXXX").string();
+        dir = new fs::path(mkdtemp(pattern.data()));
+        const fs::path app = *dir / "app";
+        fs::create_directories(app / "lcdui");
+        fs::copy_file(fs::path(JAVA_CLASSES_DIR) / "lcdui" / "ImageFrames.class",
+                      app / "lcdui" / "ImageFrames.class");
+        fs::copy(testdata_path("pngsuite"), app / "pngsuite");
+        shellOutput("cd " + app.string() + " && zip -q -r ../app.jar lcdui pngsuite");
+    }
+    static void TearDownTestSuite() {
+        fs::remove_all(*dir);
+        delete dir;
+    }
+    static fs::path* dir;
+};
+fs::path* PngSuiteOnHeap::dir;
 
 TEST_P(PngSuiteOnHeap, EqualsLibpng) {
-    std::vector<std::pair<std::string, Bytes>> files;
+    // Names with and without the leading '/', and one the archive does not hold.
+    std::vector<std::string> members;
     for (bool corrupt : {false, true}) {
         for (const std::string& name : pngSuite(corrupt)) {
-            files.emplace_back(name, read_file(testdata_path("pngsuite/" + name)));
+            members.push_back((members.size() % 2 ? "/pngsuite/" : "pngsuite/") + name);
         }
     }
+    members.push_back("/pngsuite/missing.png");
     const uint32_t collections = gcCount;
-    auto got = decodeOnVm(files, GetParam());
+    auto got = decodeOnVm({}, GetParam(), members, (*dir / "app.jar").string());
     if (GetParam() < 1024 * 1024) {
         EXPECT_GT(gcCount, collections + 10);
     }
-    for (const auto& [name, data] : files) {
-        SCOPED_TRACE(name);
-        const Outcome& o = got[name];
+    EXPECT_EQ(got["/pngsuite/missing.png"].failure, "IOException");
+    members.pop_back();
+    ASSERT_FALSE(members.empty());
+    for (const std::string& member : members) {
+        SCOPED_TRACE(member);
+        const std::string name = member.substr(member.rfind('/') + 1);
+        const Outcome& o = got[member];
         if (name[0] == 'x') {
             EXPECT_EQ(o.failure, "IllegalArgumentException");
             continue;
         }
-        auto want = libpng_reference(data);
+        auto want = libpng_reference(read_file(testdata_path("pngsuite/" + name)));
         ASSERT_TRUE(want);
         ASSERT_EQ(o.frames.size(), 1u) << o.failure;
         EXPECT_EQ(o.frames[0].delay, 0);

@@ -1,16 +1,19 @@
 package lcdui;
 
+import java.io.IOException;
 import org.kwis.msp.lcdui.Graphics;
 import org.kwis.msp.lcdui.Image;
 
-// Decodes the images the test names with Image.createImage and steps their frames with
-// nextFrame, handing every frame back to the test as drawn over black and over white.
+// Decodes the images the test names with Image.createImage, from the bytes the test gives or,
+// where it gives none, from the program's archive, and steps their frames with nextFrame,
+// handing every frame back to the test as drawn over black and over white.
 public class ImageFrames {
     static final int MAX_FRAMES = 8;
 
     // The next image to decode, or null; its bytes.
     static native String next();
 
+    // The image's bytes, or null to read it from the archive.
     static native byte[] bytes(String name);
 
     static native void frame(String name, int index, int status, int delay, int loopCount, int w,
@@ -41,7 +44,11 @@ public class ImageFrames {
             byte[] data = bytes(name);
             Image img;
             try {
-                img = Image.createImage(data, 0, data.length);
+                img = data != null ? Image.createImage(data, 0, data.length)
+                                   : Image.createImage(name);
+            } catch (IOException e) {
+                failed(name, "IOException");
+                continue;
             } catch (IllegalArgumentException e) {
                 failed(name, "IllegalArgumentException");
                 continue;

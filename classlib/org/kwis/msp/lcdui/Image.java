@@ -1,5 +1,8 @@
 package org.kwis.msp.lcdui;
 
+import com.tolven.javax.microedition.io.resource;
+import java.io.IOException;
+
 // An image of display pixels, decoded from PNG, GIF, BMP, SIS or SAF data, or made blank and
 // mutable to be drawn into. Animated images (GIF, animated BMP, SAF) hold their source data and
 // decode one frame at a time into the same pixels.
@@ -42,6 +45,19 @@ public class Image {
             }
         }
         return img;
+    }
+
+    // An image decoded from a member of the program's archive (or a built-in image). The name
+    // is the member's full name, with or without a leading '/'.
+    public static Image createImage(String name) throws IOException {
+        if (name.length() > 0 && name.charAt(0) == '/') {
+            name = name.substring(1);
+        }
+        byte[] data = resource.getResource(name);
+        if (data == null) {
+            throw new IOException(name);
+        }
+        return createImage(data, 0, data.length);
     }
 
     // A mutable image of the given size, black until drawn into.
