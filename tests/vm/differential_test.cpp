@@ -67,6 +67,6 @@ INSTANTIATE_TEST_SUITE_P(Programs, Differential,
                                            "Evolved", "StringOps", "StringBufferOps", "NumberOps",
                                            "CharacterOps", "MathOps", "VectorOps", "HashtableOps",
                                            "RandomOps", "CalendarOps", "DateOps", "StreamOps",
-                                           "ThreadOps"));
+                                           "ThreadOps", "ArrayClasses"));
 
 } // namespace

@@ -47,7 +47,25 @@ public class Recursion {
         return ackermann(m - 1, ackermann(m, n - 1));
     }
 
+    // Each frame keeps objects in its locals with garbage between them; the deepest frame
+    // collects, which moves those objects and the stack chunks, and every frame reads its own
+    // objects back on the way up.
+    static long held(int n, Object garbage) {
+        int[] mine = new int[] {n, n * 3};
+        String text = "frame " + n;
+        long r;
+        if (n == 0) {
+            System.gc();
+            r = 0;
+        } else {
+            r = held(n - 1, new int[n % 7 + 1]);
+        }
+        return r + mine[0] + mine[1] + text.length() + (garbage == null ? 0 : ((int[]) garbage).length);
+    }
+
     public static void main(String[] args) {
+        System.out.println("held " + held(1200, null));
+        System.out.println("held again " + held(1300, new int[5]));
         System.out.println("sum " + sum(1500));
         System.out.println("sum again " + sum(1500));
         System.out.println("wide " + wide(800, 1, 2, 3, 0.25));
