@@ -110,6 +110,37 @@ TEST_F(StartupRun, RefusedCommandLinesEndWithStatusOneBeforeAnyDirectory) {
     }
 }
 
+// The window thread's failures come after the directories; each still reports a failure.
+TEST_F(StartupRun, ShellFailuresEndWithStatusOne) {
+    const std::string skinStart = "MODEL x\nVER 1.0\nMEMORY 512\nBMP_UP nosuch.bmp\n";
+    const std::string skinEnd =
+        "SCREEN 30 64 269 383 SCREEN_0 main\nKEY 26 408 95 433 MH_KEY_SOFT1\n";
+    struct Case {
+        const char* what;
+        std::string skin; // written as case.skin unless empty
+        std::string out;
+    } cases[] = {
+        {"missing skin", "", "Not Found SKIN File(case.skin)\nCan not load the MA3 DLL !\n"},
+        {"missing picture", skinStart + skinEnd,
+         "Can not load the MA3 DLL !\nERROR :Phone Image nosuch.bmp is not found\n"},
+        {"missing font library", skinStart + "FONT_DLL nosuch.dll\n" + skinEnd,
+         "Emulator can not Load Font DLL(nosuch.dll)!\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(dir_ / "case.skin");
+        if (!c.skin.empty()) {
+            std::FILE* f = std::fopen((dir_ / "case.skin").c_str(), "w");
+            ASSERT_NE(f, nullptr);
+            std::fputs(c.skin.c_str(), f);
+            std::fclose(f);
+        }
+        ProcessRun run = runHandemu(dir_, {"-SKIN=case.skin", "Main"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
 TEST_F(StartupRun, AcceptsTheSmallestHeap) {
     ProcessRun run = runHandemu(dir_, {"-HEAPSIZE=90", "Main"});
     EXPECT_EQ(run.status, 0) << run.out;
