@@ -113,6 +113,12 @@ TEST(Stack, RecursionWithoutEndThrowsOutOfMemoryAtTheCall) {
     EXPECT_NE(r.console.find("Exeption java/lang/OutOfMemoryError\n#00 "), std::string::npos);
 }
 
+TEST(Stack, TenThousandFramesKeepTheirObjectsThroughACollectionInTheDeepest) {
+    VmRunResult r = run("interp.ManyFrames");
+    EXPECT_EQ(programOutput(r.console), "intact 10000\n");
+    EXPECT_EQ(r.console.find("gc op stack overflow"), std::string::npos);
+}
+
 TEST(InvalidCode, AnUnassignedOpcodeEndsTheProgram) {
     VmRunOptions options;
     options.classPath = JAVA_CLASSES_DIR;

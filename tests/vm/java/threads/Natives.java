@@ -98,6 +98,18 @@ public class Natives {
         } catch (ClassNotFoundException e) {
             System.out.println("long name not found");
         }
+        StringBuffer longest = new StringBuffer("threads.L");
+        while (longest.length() < 255) {
+            longest.append('x');
+        }
+        System.out.println("255 found " + Class.forName(longest.toString()).getName().length());
+        longest.append('x'); // cut to 255 it would name that class
+        try {
+            Class.forName(longest.toString());
+            System.out.println("256 found");
+        } catch (ClassNotFoundException e) {
+            System.out.println("256 not found");
+        }
         System.out.println("floor " + Math.floor(-1.5) + " " + Float.intBitsToFloat(0x3F800000));
         System.out.println("properties " + System.getProperty("microedition.configuration") + " "
                            + System.getProperty("microedition.platform") + " ["
