@@ -396,33 +396,48 @@ TEST_F(HeapTest, RunningThreadRegistersFollowItsChunk) {
 }
 
 TEST_F(HeapTest, UnloadingCollectionKeepsWhatOthersStillReference) {
-    HashSet* program = hashSetNew(hashText, compareText, 16, classNameKey);
+    // Two programs: the one that unloads owns fixture/Statics, another one fixture/Holder.
+    static HashSet* tables[2];
+    tables[0] = hashSetNew(hashText, compareText, 16, classNameKey);
+    tables[1] = hashSetNew(hashText, compareText, 16, classNameKey);
     vmLoaderHooks.currentClassTable = [] { return static_cast<HashSet*>(nullptr); };
     ClassSlot* statics = mustLoad("fixture/Statics"); // lands in the system table
+    ClassSlot* holder = mustLoad("fixture/Holder");
+    ASSERT_TRUE(statics && holder);
     hashSetRemove(systemClassTable, statics);
-    hashSetAdd(program, statics);
-    vmGcHooks.programTableCount = [] { return 1; };
-    static HashSet* table;
-    table = program;
-    vmGcHooks.programTable = [](int) { return table; };
+    hashSetAdd(tables[0], statics);
+    hashSetRemove(systemClassTable, holder);
+    hashSetAdd(tables[1], holder);
+    vmGcHooks.programTableCount = [] { return 2; };
+    vmGcHooks.programTable = [](int i) { return tables[i]; };
     FieldRecord* own = rvk_findField(statics, "Ljava/lang/String;+TEXT");
-    FieldRecord* shared = rvk_findField(vmClassShared, "[Lorg/kwis/msf/core/Shared;+shBuf");
+    FieldRecord* image = rvk_findField(vmClassShared, "[Lorg/kwis/msf/core/Shared;+shBuf");
+    FieldRecord* other = rvk_findField(holder, "Ljava/lang/Object;+held");
+    ASSERT_TRUE(own && image && other);
     Ref onlyOwn = rvk_newArray(primitiveArrayClasses[10], 1);
-    Ref alsoShared = rvk_newArray(primitiveArrayClasses[10], 1);
-    Ref holder = rvk_newArray(objectArray(), 1);
-    arrayElements<Ref>(holder)[0] = alsoShared;
-    shared->address[0] = holder;
-    own->address[0] = onlyOwn;
+    Ref viaImage = rvk_newArray(primitiveArrayClasses[10], 1);
+    Ref viaOther = rvk_newArray(primitiveArrayClasses[10], 1);
+    Ref ownArray = rvk_newArray(objectArray(), 3);
+    Ref imageArray = rvk_newArray(objectArray(), 1);
+    arrayElements<Ref>(ownArray)[0] = onlyOwn;
+    arrayElements<Ref>(ownArray)[1] = viaImage;
+    arrayElements<Ref>(ownArray)[2] = viaOther;
+    arrayElements<Ref>(imageArray)[0] = viaImage;
+    own->address[0] = ownArray;
+    image->address[0] = imageArray;
+    other->address[0] = viaOther;
     rvk_gc();
     EXPECT_NE(handleOf(onlyOwn)->body, 0u) << "a program's statics are roots while it runs";
-    own->address[0] = alsoShared;
-    rvk_gcUnloading(program);
-    EXPECT_NE(handleOf(alsoShared)->body, 0u) << "still referenced by an image static";
+    rvk_gcUnloading(tables[0]);
     EXPECT_EQ(handleOf(onlyOwn)->body, 0u);
-    shared->address[0] = 0;
+    EXPECT_EQ(handleOf(ownArray)->body, 0u);
+    EXPECT_NE(handleOf(viaImage)->body, 0u) << "still referenced by an image static";
+    EXPECT_NE(handleOf(viaOther)->body, 0u) << "still referenced by another program";
+    image->address[0] = 0;
     vmGcHooks =
         GcHooks{[] { return 0; }, [](int) { return static_cast<HashSet*>(nullptr); }, nullptr};
-    hashSetFree(program);
+    hashSetFree(tables[0]);
+    hashSetFree(tables[1]);
 }
 
 } // namespace
