@@ -21,6 +21,7 @@ FrameBuffer screenRecord;
 uint32_t screenHandle = 0;
 ChannelMasks masks;
 Rect dirty = {0, 0, 0, 0};
+bool fullScreenFlush = false;
 
 void deriveChannel(uint32_t mask, int32_t& shift, int32_t& bits, int32_t& max) {
     shift = mask ? std::countr_zero(mask) : 0;
@@ -72,8 +73,8 @@ void gfx_init() {
     screenRecord.bitsPerPixel = currentDisplay->bitsPerPixel;
     screenRecord.pixels = kScreenPixelsRef;
     gfx_init_channel_masks();
-    // The display flush sends the whole screen next time.
-    dirty = {0, 0, currentDisplay->width, currentDisplay->height};
+    dirty = {0, 0, 0, 0};
+    requestFullScreenFlush();
 }
 
 void gfx_init_screen_frame_buffer() {
@@ -121,6 +122,16 @@ Rect* gfx_get_dirty_rect() {
 }
 void gfx_reset_dirty_rect() {
     dirty = {0, 0, 0, 0};
+}
+
+void requestFullScreenFlush() {
+    fullScreenFlush = true;
+}
+
+bool takeFullScreenFlush() {
+    const bool pending = fullScreenFlush;
+    fullScreenFlush = false;
+    return pending;
 }
 
 int32_t dirty_union(int32_t x, int32_t y, int32_t w, int32_t h, const Rect* rect, Rect* out) {

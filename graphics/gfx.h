@@ -109,6 +109,10 @@ uint16_t* gfx_frame_buffer_pixels(const FrameBuffer* fb);
 int32_t rect_intersect(const Rect* a, const Rect* b, Rect* out);
 Rect* gfx_get_dirty_rect();
 void gfx_reset_dirty_rect();
+// The display flush's full-screen request: gfx_init sets it, and the first flush that sends
+// something takes it and sends the whole screen.
+void requestFullScreenFlush();
+bool takeFullScreenFlush();
 void gfx_mark_dirty(const void* pixels, int32_t x, int32_t y, int32_t w, int32_t h);
 int32_t dirty_union(int32_t x, int32_t y, int32_t w, int32_t h, const Rect* rect, Rect* out);
 

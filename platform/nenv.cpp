@@ -10,6 +10,7 @@
 #include "graphics/gfx.h"
 #include "handset/ksc5601.h"
 #include "handset/lcd.h"
+#include "platform/event_queue.h"
 #include "platform/jar_resource.h"
 #include "vm/core.h"
 #include "vm/exception.h"
@@ -186,6 +187,10 @@ int32_t getResourceId(const char* name, int32_t* size) {
         name++;
     }
     return MV_programOpenResource(name, size);
+}
+// The display number is not used: there is one screen.
+void grpRepaint(int32_t, int32_t x, int32_t y, int32_t w, int32_t h) {
+    postRepaintEvent(x, y, w, h);
 }
 int32_t getJarResource(const char* name, int32_t* size) {
     ProgramRecord* p = vmCurrentThread ? vmCurrentThread->program : nullptr;
@@ -450,7 +455,7 @@ constinit NEnvMemory nEnvMemory = {
             UNFILLED(api, MC_grpFlushLcd),
             UNFILLED(api, MC_grpGetPixelFromRGB),
             UNFILLED(api, MC_grpGetDisplayInfo),
-            UNFILLED(api, MC_grpRepaint),
+            grpRepaint,
             UNFILLED(api, MC_grpGetFont),
             UNFILLED(api, MC_grpGetFontHeight),
             UNFILLED(api, MC_grpGetFontAscent),
@@ -461,7 +466,7 @@ constinit NEnvMemory nEnvMemory = {
             UNFILLED(api, MC_grpDestroyImage),
             UNFILLED(api, MC_grpDecodeNextImage),
             UNFILLED(api, MC_grpEncodeImage),
-            UNFILLED(api, MC_evtPost),
+            programPostEventChecked,
             UNFILLED(api, MC_imeGetModeCount),
             UNFILLED(api, MC_imeGetModeNames),
             UNFILLED(api, MC_imeSetMode),

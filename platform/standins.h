@@ -5,18 +5,13 @@
 
 #include <cstdint>
 
-// Handset events into the VM (code 5: the system timer fired). Answers 1 unless refused.
-int MV_postHandsetEvent(int32_t code, intptr_t arg);
-// Empties the system event queue at boot.
-void resetEventQueue();
-// Boots and runs the VM on the calling thread; returns when the last program has ended.
-int MV_startVM(int resume, const char* mainClass, const char* classPath, const char* argumentText);
+// The system event queue, the handset's entry and the VM start live in the platform layer;
+// everything that used them from here gets them with this header.
+#include "platform/event_queue.h"
+
 // Host sockets and the short-message store, started at every boot.
 int MH_netInit();
 void MH_smsInit();
-// A program event into the system event queue: target program (or -3 for the exit notice),
-// code and two words. Answers 1 when queued.
-int MN_postProgramEvent(int32_t target, int32_t code, int32_t a, int32_t b);
 // The socket descriptor table and the media devices, reset at every boot.
 void MN_netInit();
 void mediaInitDevices();
@@ -25,3 +20,8 @@ void mediaInitDevices();
 void mediaProgramCleanup(int programIndex);
 void netFreeProgramResources(int programIndex);
 void serialProgramCleanup(int programIndex);
+// Socket, serial and media notifications of MV_postHandsetEvent (codes 9, 10, 11): arg is the
+// address of the notifier's record.
+void queueSocketNotification(intptr_t record);
+void queueSerialNotification(intptr_t record);
+void mediaHandleEvent(intptr_t record);

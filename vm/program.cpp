@@ -717,6 +717,7 @@ ThreadRecord* MV_threadAlloc(ProgramRecord* p) {
 }
 
 void MV_threadFree(ThreadRecord* t) {
+    eventQueueForgetThread(t);
     ProgramRecord* p = t->program;
     t->nextFree = p->freeThreads;
     p->freeThreads = t;

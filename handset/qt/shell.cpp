@@ -39,6 +39,7 @@ void shellSelectBuiltinKeyTable() {}
 void shellCreateWindow() {
     ShellOutlets outlets = shellOutlets();
     outlets.postHandsetEvent = MV_postHandsetEvent;
+    outlets.putTypedChar = postTypedChar;
     shellSetOutlets(outlets);
     window = std::make_unique<HandsetWindow>();
 }
