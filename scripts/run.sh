@@ -5,8 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${HANDEMU_SKIP_DEPS:-0}" != 1 ]; then bash scripts/install-deps.sh; fi
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-# Until the sample Jlet lands, the sample run is the console start-up of a main class.
-sample=(-classpath "" Hello)
+# The sample Jlet on the default skin.
+sample=(-classpath build/samples/samplejlet/SampleJlet.jar org.kwis.msp.lcdui.Main SampleJlet)
 if [ $# -eq 0 ]; then set -- "${sample[@]}"; fi
 # Without a display the window is drawn off screen.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then

@@ -47,8 +47,9 @@ public class Kernel {
         }
     }
 
-    // What the launcher's classes hold for a program; they fill this in.
+    // What the launcher's classes hold for the program: images, routes, runnables, Jlets.
     static void freeJavaResources(int id) {
+        org.kwis.msp.lcdui.Jlet.removeAllResource(id);
     }
 
     static native int finalResourceFree(int id);

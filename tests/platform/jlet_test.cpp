@@ -1,0 +1,160 @@
+// Jlets run by the launcher org.kwis.msp.lcdui.Main on the VM: the programs of
+// tests/platform/java/jlet print what their cards, listeners and life-cycle callbacks saw.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "handset/fontlib.h"
+#include "handset/lcd.h"
+#include "platform/event_queue.h"
+#include "tests/vm/vm_run.h"
+
+namespace {
+
+VmRunResult runJlet(const std::string& arguments) {
+    EXPECT_EQ(fontLibraryBindIn(BOX_FONT_DIR, "boxFont.so"), 0);
+    VmRunOptions o;
+    o.classPath = JAVA_CLASSES_DIR;
+    o.mainClass = "org.kwis.msp.lcdui.Main";
+    o.arguments = arguments;
+    VmRunResult r = runVm(o);
+    EXPECT_TRUE(r.booted);
+    return r;
+}
+
+std::string output(const std::string& arguments) {
+    return programOutput(runJlet(arguments).console);
+}
+
+struct Launch {
+    const char* arguments;
+    const char* expected; // the program's whole output
+};
+
+// What the launcher prints for names it cannot make a Jlet of; the program still exits 0.
+const Launch kNoJlet[] = {
+    {"jlet.Missing", "lcdui.Main Start :jlet.Missing\ncannot instantiate class jlet.Missing\n"},
+    {"jlet.NotAJlet", "lcdui.Main Start :jlet.NotAJlet\ncannot instantiate class jlet.NotAJlet\n"},
+    {"jlet.NotAJlet$Throwing", "lcdui.Main Start :jlet.NotAJlet$Throwing\ncannot instantiate class "
+                               "jlet.NotAJlet$Throwing\n"},
+    {"", "specify main Jlet class!!\n"},
+};
+
+TEST(JletLauncher, NamesThatAreNoJletEndTheProgramQuietly) {
+    for (const Launch& c : kNoJlet) {
+        VmRunResult r = runJlet(c.arguments);
+        EXPECT_EQ(programOutput(r.console), c.expected) << c.arguments;
+        EXPECT_EQ(r.interpretResult, 0) << c.arguments;
+    }
+}
+
+TEST(JletEventQueue, HoldsThirtyTwoEventsAndOnlyItsOwnerReads) {
+    EXPECT_EQ(output("jlet.Queue"), "lcdui.Main Start :jlet.Queue\n"
+                                    "refused 32\n"
+                                    "read back, wrong 0\n"
+                                    "posted again true\n"
+                                    "null: event is null\n"
+                                    "short: event array length must be larger than 3\n"
+                                    "other: cannot get next event in other thread\n"
+                                    "Jlet notifyDestoryed\n");
+}
+
+TEST(JletLifeCycle, RepeatedRequestsQueueOneEventEach) {
+    EXPECT_EQ(output("jlet.Lifecycle"), "lcdui.Main Start :jlet.Lifecycle\n"
+                                        "Jlet notifyDestoryed\n"
+                                        "Jlet notifyDestoryed\n"
+                                        "event 100 1\n"
+                                        "pause app \n"
+                                        "paused\n"
+                                        "event 100 2\n"
+                                        "resume app \n"
+                                        "resumeApp!!\n"
+                                        "event 100 3\n"
+                                        "destroy app \n"
+                                        "destroyApp false\n");
+}
+
+TEST(JletLifeCycle, RefusedDestroyKeepsTheLoopGoing) {
+    EXPECT_EQ(output("jlet.Lifecycle refuse"),
+              "lcdui.Main Start :jlet.Lifecycle\n"
+              "destroy app \n"
+              "destroyApp false\n"
+              "destroyApp throws org.kwis.msp.lcdui.JletStateChangeException: not yet\n"
+              "destroy app \n"
+              "destroyApp false\n");
+}
+
+TEST(JletDisplay, KeysGoDownTheCardStackFromTheCardThatGotThePress) {
+    EXPECT_EQ(output("jlet.Keys"),
+              "lcdui.Main Start :jlet.Keys\n"
+              "A 1 5\n" // A pushes B; the release of 5 is dropped
+              "B 1 6\n"
+              "B 3 6\n"
+              "B 2 6\n"
+              "B 1 7\n" // B lets 7 through
+              "A 1 7\n"
+              "grab 1 1 9\n" // the grabbing listener, before any card
+              "grab 1 2 9\n"
+              "Jlet notifyDestoryed\n");
+}
+
+TEST(JletDisplay, RepaintRequestsPaintOnceOverTheirUnion) {
+    // The LCD without a skin is 120 x 160.
+    EXPECT_EQ(output("jlet.Repaints"),
+              "lcdui.Main Start :jlet.Repaints\n"
+              "paint 0 0 120 160\n" // the card pushed
+              "step 0 timers 1\n"
+              "paint 10 20 110 140\n"
+              "step 1 timers 1\n"
+              "off screen timers 0\n"
+              "paint 0 150 20 10\n"
+              "step 2 timers 1\n"
+              "Jlet notifyDestoryed\n");
+}
+
+// The rectangles that reach the window.
+std::mutex flushedLock;
+std::vector<std::string> flushed;
+void recordFlush(const uint16_t*, int32_t, int32_t x, int32_t y, int32_t w, int32_t h) {
+    std::lock_guard<std::mutex> hold(flushedLock);
+    flushed.push_back(std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
+                      std::to_string(h));
+}
+
+TEST(JletHandset, SuspendStopsTheTimersAndResumeFlushesTheWholeLcd) {
+    LcdBlitHook saved = lcdSetBlitHook(recordFlush);
+    flushed.clear();
+    std::vector<std::string> atResume;
+    whenConsoleShows("ticking", 1, [&] {
+        MV_postVmSuspend();
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        {
+            std::lock_guard<std::mutex> hold(flushedLock);
+            flushed.clear();
+        }
+        MV_postVmResume();
+        std::lock_guard<std::mutex> hold(flushedLock);
+        atResume = flushed;
+    });
+    std::string out = output("jlet.Ticker");
+    lcdSetBlitHook(saved);
+    EXPECT_EQ(out, "lcdui.Main Start :jlet.Ticker\n"
+                   "ticking\n"
+                   "longest step over 200 ms true\n"
+                   "Jlet notifyDestoryed\n"
+                   "destroy app \n");
+    EXPECT_EQ(atResume, std::vector<std::string>{"0 0 120 160"});
+}
+
+TEST(JletHandset, TimersRunWhileNotSuspended) {
+    EXPECT_EQ(output("jlet.Ticker"), "lcdui.Main Start :jlet.Ticker\n"
+                                     "ticking\n"
+                                     "longest step over 200 ms false\n"
+                                     "Jlet notifyDestoryed\n"
+                                     "destroy app \n");
+}
+
+} // namespace
