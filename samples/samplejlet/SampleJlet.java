@@ -85,7 +85,7 @@ class SampleCard extends Card {
         if (key >= '0' && key <= '9') {
             int old = size;
             digit = key - '0';
-            size = 8 + 4 * digit;
+            size = 12 + 6 * digit;
             bx += (old - size) / 2;
             by += (old - size) / 2;
             keepInside();

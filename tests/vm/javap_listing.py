@@ -99,7 +99,8 @@ def javap_listing(classes_dir, names):
             line_out += ' %s %s' % (kind, value)
         elif operand:
             line_out += ' ' + operand.replace(',  ', ', ').replace(',', ', ').replace(',  ', ', ')
-        out.append(line_out)
+        # our listing is read with its line ends stripped: an empty string constant ends a line
+        out.append(line_out.rstrip())
     return out
 
 
