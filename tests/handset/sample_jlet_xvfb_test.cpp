@@ -1,7 +1,8 @@
 // The sample Jlet in Handemu on a real X server (Xvfb): the launcher starts it, it shows on
 // the default skin's LCD, and a click on a skin key and a PC key sent with xdotool change the
 // screen; the skin's END key ends the program and the process exits 0. The screenshots are
-// left in the test's folder: "sample_start.png", "sample_digit.png", "sample_moved.png".
+// left in the test's folder: "sample_start.png", "sample_digit.png", "sample_moved.png". An
+// unknown Jlet class ends the process with status 0 too.
 #include "handset/skin_picture.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kLcdX = 30, kLcdY = 64, kLcdW = 240, kLcdH = 320; // in the skin's picture
+constexpr int kLcdX = 30, kLcdY = 64, kLcdW = 240,
+              kLcdH = 320; // in the skin's picture
 
 pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
             const std::string& dir, int* out) {
@@ -50,7 +52,8 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
     return pid;
 }
 
-// The exit status, or -1 when the process is still running after timeoutMs (it is then killed).
+// The exit status, or -1 when the process is still running after timeoutMs (it
+// is then killed).
 int waitExit(pid_t pid, int timeoutMs) {
     for (int waited = 0; waited < timeoutMs; waited += 50) {
         int status = 0;
@@ -63,7 +66,8 @@ int waitExit(pid_t pid, int timeoutMs) {
     return -1;
 }
 
-// Lines from the pipe until one starts with prefix; "" when the pipe closes or time runs out.
+// Lines from the pipe until one starts with prefix; "" when the pipe closes or
+// time runs out.
 std::string waitForLine(int fd, const std::string& prefix, int timeoutMs) {
     std::string line;
     for (int waited = 0; waited < timeoutMs;) {
@@ -124,8 +128,9 @@ private:
     pid_t pid_ = -1;
 };
 
-// Where the skin's picture lies on the screen: the offset at which every tested pixel of the
-// picture outside the LCD matches. -1, -1 when the picture is not shown.
+// Where the skin's picture lies on the screen: the offset at which every tested
+// pixel of the picture outside the LCD matches. -1, -1 when the picture is not
+// shown.
 QPoint findPicture(const QImage& screen, const SkinPicture& picture) {
     for (int oy = 0; oy + picture.height <= screen.height(); ++oy) {
         for (int ox = 0; ox + picture.width <= screen.width(); ++ox) {
@@ -156,7 +161,8 @@ int differingPixels(const QImage& a, const QImage& b) {
     return n;
 }
 
-// Pixels of the sample's title band colour (0x2060A0 through RGB565) in the LCD's top rows.
+// Pixels of the sample's title band colour (0x2060A0 through RGB565) in the
+// LCD's top rows.
 int titlePixels(const QImage& lcd) {
     int n = 0;
     for (int y = 0; y < 30; ++y)
@@ -217,11 +223,29 @@ TEST(SampleJletUnderXvfb, RunsOnTheSkinAndEndsOnTheEndKey) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     QImage after = lcdOf(x.screenshot("sample_moved.png"), at);
     EXPECT_GT(differingPixels(digit, after), 100);
-    EXPECT_EQ(titlePixels(after), titlePixels(start)); // only the square's area was repainted
+    EXPECT_EQ(titlePixels(after),
+              titlePixels(start)); // only the square's area was repainted
 
     // The skin's END key ends the program, and with it the process.
     ASSERT_TRUE(click(242, 460));
     EXPECT_EQ(waitForLine(out, "sample: ", 10000), "sample: end");
+    EXPECT_EQ(waitExit(emu, 15000), 0);
+    close(out);
+}
+
+TEST(SampleJletUnderXvfb, UnknownJletClassEndsTheProcessWithStatusZero) {
+    fs::path home = fs::current_path() / "sample_jlet_run";
+    fs::create_directories(home);
+    int out = -1;
+    pid_t emu = spawn({HANDEMU_BINARY, "-classpath", SAMPLE_JAR, "-SKIN=" DEFAULT_SKIN,
+                       "org.kwis.msp.lcdui.Main", "NoSuchJlet"},
+                      {"QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy", "XDG_RUNTIME_DIR=/tmp",
+                       "LSAN_OPTIONS=suppressions=" QT_XCB_LEAKS},
+                      home.string(), &out);
+    ASSERT_GT(emu, 0);
+    EXPECT_EQ(waitForLine(out, "lcdui.Main Start :", 20000), "lcdui.Main Start :NoSuchJlet");
+    EXPECT_EQ(waitForLine(out, "cannot instantiate class ", 10000),
+              "cannot instantiate class NoSuchJlet");
     EXPECT_EQ(waitExit(emu, 15000), 0);
     close(out);
 }

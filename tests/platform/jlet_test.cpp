@@ -1,5 +1,6 @@
 // Jlets run by the launcher org.kwis.msp.lcdui.Main on the VM: the programs of
-// tests/platform/java/jlet print what their cards, listeners and life-cycle callbacks saw.
+// tests/platform/java/jlet print what their cards, listeners and life-cycle
+// callbacks saw.
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -34,10 +35,12 @@ struct Launch {
     const char* expected; // the program's whole output
 };
 
-// What the launcher prints for names it cannot make a Jlet of; the program still exits 0.
+// What the launcher prints for names it cannot make a Jlet of; the program
+// still exits 0.
 const Launch kNoJlet[] = {
     {"jlet.Missing", "lcdui.Main Start :jlet.Missing\ncannot instantiate class jlet.Missing\n"},
-    {"jlet.NotAJlet", "lcdui.Main Start :jlet.NotAJlet\ncannot instantiate class jlet.NotAJlet\n"},
+    {"jlet.NotAJlet", "lcdui.Main Start :jlet.NotAJlet\ncannot instantiate "
+                      "class jlet.NotAJlet\n"},
     {"jlet.NotAJlet$Throwing", "lcdui.Main Start :jlet.NotAJlet$Throwing\ncannot instantiate class "
                                "jlet.NotAJlet$Throwing\n"},
     {"", "specify main Jlet class!!\n"},
@@ -113,6 +116,18 @@ TEST(JletDisplay, RepaintRequestsPaintOnceOverTheirUnion) {
               "paint 0 150 20 10\n"
               "step 2 timers 1\n"
               "Jlet notifyDestoryed\n");
+}
+
+TEST(JletDispatcher, KeysBeforeAnyJletAreDroppedAndLaterOnesArrive) {
+    whenConsoleShows("dispatcher up", 1, [] { MV_postHandsetEvent(2, '5'); });
+    whenConsoleShows("jlet made", 1, [] { MV_postHandsetEvent(2, '6'); });
+    VmRunOptions o;
+    o.classPath = JAVA_CLASSES_DIR;
+    o.mainClass = "jlet.LateJlet";
+    VmRunResult r = runVm(o);
+    EXPECT_EQ(programOutput(r.console), "dispatcher up 3\n"
+                                        "jlet made\n"
+                                        "key 1 1 6\n");
 }
 
 // The rectangles that reach the window.
