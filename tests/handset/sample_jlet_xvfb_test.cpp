@@ -52,8 +52,7 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
     return pid;
 }
 
-// The exit status, or -1 when the process is still running after timeoutMs (it
-// is then killed).
+// The exit status, or -1 when the process is still running after timeoutMs (it is then killed).
 int waitExit(pid_t pid, int timeoutMs) {
     for (int waited = 0; waited < timeoutMs; waited += 50) {
         int status = 0;
@@ -66,8 +65,7 @@ int waitExit(pid_t pid, int timeoutMs) {
     return -1;
 }
 
-// Lines from the pipe until one starts with prefix; "" when the pipe closes or
-// time runs out.
+// Lines from the pipe until one starts with prefix; "" when the pipe closes or time runs out.
 std::string waitForLine(int fd, const std::string& prefix, int timeoutMs) {
     std::string line;
     for (int waited = 0; waited < timeoutMs;) {
@@ -128,9 +126,8 @@ private:
     pid_t pid_ = -1;
 };
 
-// Where the skin's picture lies on the screen: the offset at which every tested
-// pixel of the picture outside the LCD matches. -1, -1 when the picture is not
-// shown.
+// Where the skin's picture lies on the screen: the offset at which every tested pixel of the
+// picture outside the LCD matches. -1, -1 when the picture is not shown.
 QPoint findPicture(const QImage& screen, const SkinPicture& picture) {
     for (int oy = 0; oy + picture.height <= screen.height(); ++oy) {
         for (int ox = 0; ox + picture.width <= screen.width(); ++ox) {
@@ -161,8 +158,7 @@ int differingPixels(const QImage& a, const QImage& b) {
     return n;
 }
 
-// Pixels of the sample's title band colour (0x2060A0 through RGB565) in the
-// LCD's top rows.
+// Pixels of the sample's title band colour (0x2060A0 through RGB565) in the LCD's top rows.
 int titlePixels(const QImage& lcd) {
     int n = 0;
     for (int y = 0; y < 30; ++y)

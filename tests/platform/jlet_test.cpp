@@ -1,6 +1,5 @@
 // Jlets run by the launcher org.kwis.msp.lcdui.Main on the VM: the programs of
-// tests/platform/java/jlet print what their cards, listeners and life-cycle
-// callbacks saw.
+// tests/platform/java/jlet print what their cards, listeners and life-cycle callbacks saw.
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -35,12 +34,10 @@ struct Launch {
     const char* expected; // the program's whole output
 };
 
-// What the launcher prints for names it cannot make a Jlet of; the program
-// still exits 0.
+// What the launcher prints for names it cannot make a Jlet of; the program still exits 0.
 const Launch kNoJlet[] = {
     {"jlet.Missing", "lcdui.Main Start :jlet.Missing\ncannot instantiate class jlet.Missing\n"},
-    {"jlet.NotAJlet", "lcdui.Main Start :jlet.NotAJlet\ncannot instantiate "
-                      "class jlet.NotAJlet\n"},
+    {"jlet.NotAJlet", "lcdui.Main Start :jlet.NotAJlet\ncannot instantiate class jlet.NotAJlet\n"},
     {"jlet.NotAJlet$Throwing", "lcdui.Main Start :jlet.NotAJlet$Throwing\ncannot instantiate class "
                                "jlet.NotAJlet$Throwing\n"},
     {"", "specify main Jlet class!!\n"},
