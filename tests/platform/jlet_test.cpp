@@ -115,6 +115,14 @@ TEST(JletDisplay, RepaintRequestsPaintOnceOverTheirUnion) {
               "Jlet notifyDestoryed\n");
 }
 
+TEST(JletDisplay, CallSeriallyRunsOnTheMainThreadInOrder) {
+    EXPECT_EQ(output("jlet.Serial"), "lcdui.Main Start :jlet.Serial\n"
+                                     "run 1 on the main thread true\n"
+                                     "run 2 on the main thread true\n"
+                                     "run 3 on the main thread true\n"
+                                     "Jlet notifyDestoryed\n");
+}
+
 TEST(JletDispatcher, KeysBeforeAnyJletAreDroppedAndLaterOnesArrive) {
     whenConsoleShows("dispatcher up", 1, [] { MV_postHandsetEvent(2, '5'); });
     whenConsoleShows("jlet made", 1, [] { MV_postHandsetEvent(2, '6'); });
