@@ -21,7 +21,8 @@ public class Queue extends Jlet {
         int wrong = 0;
         for (int i = 0; i < 32; i++) {
             q.getNextEvent(ev);
-            if (ev[0] != EventQueue.USER_EVENT + i || ev[1] != i || ev[2] != -i || ev[3] != i * 1000) {
+            if (ev[0] != EventQueue.USER_EVENT + i || ev[1] != i || ev[2] != -i
+                    || ev[3] != i * 1000) {
                 wrong++;
             }
         }
