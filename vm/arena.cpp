@@ -2,6 +2,8 @@
 
 #include <sys/mman.h>
 
+#include <vector>
+
 #include "vm/fatal.h"
 
 Arena vmArena;
@@ -10,13 +12,29 @@ namespace {
 constexpr uint32_t roundUp(uint32_t n, uint32_t to) {
     return (n + to - 1) & ~(to - 1);
 }
+// Never destroyed: the arena outlives static destruction in tests that exit early.
+std::vector<uint64_t>& fixedHandleBits = *new std::vector<uint64_t>;
 } // namespace
+
+void arenaMarkFixedHandle(Ref r) {
+    uint32_t bit = r / 8;
+    fixedHandleBits[bit / 64] |= uint64_t(1) << (bit % 64);
+}
+
+bool arenaIsFixedHandle(Ref r) {
+    if ((r & 7) != 0 || r >= vmArena.permTop) {
+        return false;
+    }
+    uint32_t bit = r / 8;
+    return (fixedHandleBits[bit / 64] >> (bit % 64)) & 1;
+}
 
 void arenaRelease() {
     if (vmArena.base) {
         munmap(vmArena.base, vmArena.size);
     }
     vmArena = Arena{};
+    fixedHandleBits.clear();
 }
 
 void arenaInit(const uint32_t* imageWords, uint32_t imageWordCount, uint32_t permBytes,
@@ -44,6 +62,8 @@ void arenaInit(const uint32_t* imageWords, uint32_t imageWordCount, uint32_t per
     vmArena.permEnd = vmArena.permStart + permBytes;
     vmArena.heapStart = vmArena.permEnd;
     vmArena.heapEnd = vmArena.heapStart + heapBytes;
+    reinterpret_cast<uint32_t*>(vmArena.base)[0] = kDeadHeader;
+    fixedHandleBits.assign(vmArena.permEnd / 8 / 64 + 1, 0);
 }
 
 Ref permAlloc(uint32_t bodyBytes) {
@@ -56,5 +76,6 @@ Ref permAlloc(uint32_t bodyBytes) {
     vmArena.permTop += roundUp(need, 8);
     handleOf(r)->body = r + uint32_t(sizeof(ObjectHandle));
     handleOf(r)->link = 0;
+    arenaMarkFixedHandle(r);
     return r;
 }

@@ -1,5 +1,6 @@
 #include "vm/bytecode.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -357,19 +358,17 @@ uint32_t instructionLength(const uint8_t* code, uint32_t length, uint32_t pc) {
 
 namespace {
 
-constexpr int32_t kNoLabel = -1;
-
 struct Checker {
     const uint8_t* code;
     uint32_t length;
     uint32_t maxStack;
     uint32_t maxLocals;
     const ConstantPool* pool;
-    std::vector<uint8_t> starts;     // 1 at every instruction start
-    std::vector<int32_t> depth;      // -1 until reached
-    std::vector<int32_t> label;      // subroutine entry the instruction belongs to
-    std::vector<int32_t> entryDepth; // per subroutine entry pc
+    std::vector<uint8_t> starts;      // 1 at every instruction start
+    std::vector<int32_t> depth;       // -1 until reached
+    std::vector<uint8_t> returnPoint; // 1 after every jsr
     std::vector<uint32_t> work;
+    uint32_t rets = 0;
     const char* error = nullptr;
 
     uint8_t tag(uint32_t index) const {
@@ -602,30 +601,26 @@ struct Checker {
         }
     }
 
-    bool reach(uint32_t pc, int32_t d, int32_t lbl) {
+    bool reach(uint32_t pc, int32_t d) {
         if (pc >= length) {
             return fail("execution falls off the end of the code");
         }
         if (depth[pc] < 0) {
             depth[pc] = d;
-            label[pc] = lbl;
             work.push_back(pc);
             return true;
         }
-        if (depth[pc] != d) {
-            return fail("operand stack depth differs between paths");
-        }
-        return label[pc] == lbl || fail("code shared between subroutines");
+        return depth[pc] == d || fail("operand stack depth differs between paths");
     }
 
     bool flow(const CodeHandler* handlers, uint32_t handlerCount) {
-        if (!reach(0, 0, kNoLabel)) {
+        if (!reach(0, 0)) {
             return false;
         }
         while (!work.empty()) {
             uint32_t pc = work.back();
             work.pop_back();
-            int32_t d = depth[pc], lbl = label[pc];
+            int32_t d = depth[pc];
             const uint8_t* p = code + pc;
             uint8_t op = p[0];
             uint8_t inner = op == OP_WIDE ? p[1] : op;
@@ -643,64 +638,59 @@ struct Checker {
                     if (maxStack < 1) {
                         return fail("operand stack overflow");
                     }
-                    if (!reach(handlers[h].handler, 1, lbl)) {
+                    if (!reach(handlers[h].handler, 1)) {
                         return false;
                     }
                 }
             }
             uint32_t next = pc + instructionLength(code, length, pc);
             if ((op >= 153 && op <= 166) || op == 198 || op == 199) {
-                if (!reach(uint32_t(int32_t(pc) + readS16(p + 1)), after, lbl) ||
-                    !reach(next, after, lbl)) {
+                if (!reach(uint32_t(int32_t(pc) + readS16(p + 1)), after) || !reach(next, after)) {
                     return false;
                 }
             } else if (op == OP_GOTO || op == OP_GOTO_W) {
                 int32_t off = op == OP_GOTO ? readS16(p + 1) : readS32(p + 1);
-                if (!reach(uint32_t(int32_t(pc) + off), after, lbl)) {
+                if (!reach(uint32_t(int32_t(pc) + off), after)) {
                     return false;
                 }
             } else if (op == OP_JSR || op == OP_JSR_W) {
+                // Subroutines are not matched to their rets here: a ret may only go to a
+                // return point whose depth equals the depth at the ret, which the interpreter
+                // checks against returnPoints. So the return point is reached from the jsr
+                // with the depth before it.
                 int32_t off = op == OP_JSR ? readS16(p + 1) : readS32(p + 1);
-                uint32_t t = uint32_t(int32_t(pc) + off);
-                if (entryDepth[t] >= 0 && entryDepth[t] != after) {
-                    return fail("subroutine entered with different stack depths");
-                }
-                entryDepth[t] = after;
-                // The subroutine returns here with its return address consumed.
-                if (!reach(t, after, int32_t(t)) || !reach(next, d, lbl)) {
+                if (!reach(uint32_t(int32_t(pc) + off), after) || !reach(next, d)) {
                     return false;
                 }
+                returnPoint[next] = 1;
             } else if (inner == OP_RET) {
-                if (lbl == kNoLabel || d != entryDepth[size_t(lbl)] - 1) {
-                    return fail("ret outside a subroutine or with a changed stack depth");
-                }
+                rets++;
             } else if (op == OP_TABLESWITCH) {
                 uint32_t base = switchOperands(pc);
                 int32_t low = readS32(code + base + 4), high = readS32(code + base + 8);
-                if (!reach(uint32_t(int32_t(pc) + readS32(code + base)), after, lbl)) {
+                if (!reach(uint32_t(int32_t(pc) + readS32(code + base)), after)) {
                     return false;
                 }
                 for (int64_t k = 0; k <= int64_t(high) - low; k++) {
-                    if (!reach(uint32_t(int32_t(pc) + readS32(code + base + 12 + k * 4)), after,
-                               lbl)) {
+                    if (!reach(uint32_t(int32_t(pc) + readS32(code + base + 12 + k * 4)), after)) {
                         return false;
                     }
                 }
             } else if (op == OP_LOOKUPSWITCH) {
                 uint32_t base = switchOperands(pc);
                 int32_t pairs = readS32(code + base + 4);
-                if (!reach(uint32_t(int32_t(pc) + readS32(code + base)), after, lbl)) {
+                if (!reach(uint32_t(int32_t(pc) + readS32(code + base)), after)) {
                     return false;
                 }
                 for (int32_t k = 0; k < pairs; k++) {
                     if (!reach(uint32_t(int32_t(pc) + readS32(code + base + 12 + size_t(k) * 8)),
-                               after, lbl)) {
+                               after)) {
                         return false;
                     }
                 }
             } else if ((op >= 172 && op <= 177) || op == 191) {
                 // return, athrow: no successor
-            } else if (!reach(next, after, lbl)) {
+            } else if (!reach(next, after)) {
                 return false;
             }
         }
@@ -712,15 +702,15 @@ struct Checker {
 
 const char* checkCode(const uint8_t* code, uint32_t length, uint32_t maxStackWords,
                       uint32_t maxLocalsWords, const ConstantPool* pool,
-                      const CodeHandler* handlers, uint32_t handlerCount) {
+                      const CodeHandler* handlers, uint32_t handlerCount,
+                      std::vector<uint32_t>* returnPoints) {
     if (length == 0 || length > 65535) {
         return "code length out of range";
     }
-    Checker c{code, length, maxStackWords, maxLocalsWords, pool, {}, {}, {}, {}, {}};
+    Checker c{code, length, maxStackWords, maxLocalsWords, pool, {}, {}, {}, {}};
     c.starts.assign(length, 0);
     c.depth.assign(length, -1);
-    c.label.assign(length, kNoLabel);
-    c.entryDepth.assign(length, -1);
+    c.returnPoint.assign(length, 0);
     if (!c.scan()) {
         return c.error;
     }
@@ -734,5 +724,25 @@ const char* checkCode(const uint8_t* code, uint32_t length, uint32_t maxStackWor
     if (!c.flow(handlers, handlerCount)) {
         return c.error;
     }
+    returnPoints->clear();
+    for (uint32_t pc = 0; pc < length; pc++) {
+        if (c.returnPoint[pc]) {
+            returnPoints->push_back(pc << 16 | uint32_t(c.depth[pc]));
+        }
+    }
+    if (c.rets && returnPoints->empty()) {
+        return "ret in a method without jsr";
+    }
     return nullptr;
+}
+
+bool isReturnPoint(const uint32_t* returnPoints, uint32_t target, uint32_t depthWords) {
+    if (!returnPoints || target > 0xFFFF || depthWords > 0xFFFF) {
+        return false;
+    }
+    uint32_t want = target << 16 | depthWords;
+    const uint32_t* begin = returnPoints + 1;
+    const uint32_t* end = begin + returnPoints[0];
+    const uint32_t* at = std::lower_bound(begin, end, want);
+    return at != end && *at == want;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct ConstantPool;
 
@@ -95,6 +96,13 @@ struct CodeHandler {
 // Checks one method's code as loaded from a class file (standard opcodes only): lengths,
 // constant-pool indexes and tags, local indexes, branch and handler targets, and the operand
 // stack depth at every instruction against maxStackWords. Answers null or the reason.
+// returnPoints gets the instruction after every jsr with the stack depth there, as
+// pc << 16 | depth in pc order: the only places a ret may go (isReturnPoint).
 const char* checkCode(const uint8_t* code, uint32_t length, uint32_t maxStackWords,
                       uint32_t maxLocalsWords, const ConstantPool* pool,
-                      const CodeHandler* handlers, uint32_t handlerCount);
+                      const CodeHandler* handlers, uint32_t handlerCount,
+                      std::vector<uint32_t>* returnPoints);
+
+// Whether a ret at stack depth depthWords may go to code offset target. returnPoints is a
+// method's table (MethodRecord::returnPoints: the count, then checkCode's entries) or null.
+bool isReturnPoint(const uint32_t* returnPoints, uint32_t target, uint32_t depthWords);

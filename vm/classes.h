@@ -90,7 +90,9 @@ struct MethodRecord {
     const char* key; // interned "descriptor+name"
     uint16_t accessFlags;
     uint16_t vtableIndex;
-    uint32_t frameIndex;  // how frames name the method (vm/interp.h); 0 until first invoked
+    uint32_t frameIndex; // how frames name the method (vm/interp.h); 0 until first invoked
+    // Where a ret may return (vm/bytecode.h's isReturnPoint); null for code without jsr.
+    const uint32_t* returnPoints;
 };
 
 struct FieldRecord {

@@ -1,5 +1,6 @@
 #include "vm/classfile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -483,9 +484,17 @@ struct Parser {
         if (pos != end) {
             return fail("Code attribute length does not match its contents");
         }
+        std::vector<uint32_t> returnPoints;
         if (const char* why = checkCode(m->code, codeLength, maxStack, maxLocals, pool,
-                                        handlers.data(), handlerCount)) {
+                                        handlers.data(), handlerCount, &returnPoints)) {
             return fail(why);
+        }
+        if (!returnPoints.empty()) {
+            auto* table =
+                static_cast<uint32_t*>(classAlloc((uint64_t(returnPoints.size()) + 1) * 4));
+            table[0] = uint32_t(returnPoints.size());
+            std::copy(returnPoints.begin(), returnPoints.end(), table + 1);
+            m->returnPoints = table;
         }
         for (uint32_t h = 0; h < handlerCount; h++) {
             entries[h].start = m->code + handlers[h].start;

@@ -19,6 +19,7 @@ ClassSlot* vmClassShared;
 ClassSlot* vmClassStringArray;
 ClassSlot* vmClassError;
 ClassSlot* primitiveArrayClasses[12];
+uint32_t primitiveArrayShapes[12];
 HashSet* systemClassTable;
 Ref preallocatedExceptions[PRE_COUNT];
 
@@ -141,6 +142,9 @@ void rvk_classInit() {
     primitiveArrayClasses[11] = coreClass("[J");
     primitiveArrayClasses[6] = coreClass("[F");
     primitiveArrayClasses[7] = coreClass("[D");
+    for (int t = 4; t < 12; t++) {
+        primitiveArrayShapes[t] = makeHeader(primitiveArrayClasses[t]->index, KIND_PRIMITIVE_ARRAY);
+    }
     vmClassError = coreClass("java/lang/Error");
     static const char* const kPreallocated[PRE_COUNT] = {
         "java/lang/NullPointerException",

@@ -45,6 +45,9 @@ extern ClassSlot* vmClassStringArray;
 extern ClassSlot* vmClassError;
 // Indexed by the newarray type code: 4 [Z, 5 [C, 6 [F, 7 [D, 8 [B, 9 [S, 10 [I, 11 [J.
 extern ClassSlot* primitiveArrayClasses[12];
+// Their headers less the bits that change (mark, system, lock), same indexes.
+extern uint32_t primitiveArrayShapes[12];
+constexpr uint32_t kHeaderShapeMask = ~((1u << kHeaderClassShift) - 1) | kHeaderKindMask;
 extern HashSet* systemClassTable;
 
 enum PreallocatedException {

@@ -1,5 +1,8 @@
 #include "vm/exception.h"
 
+#include <cstring>
+
+#include "vm/bytecode.h"
 #include "vm/core.h"
 #include "vm/dump.h"
 #include "vm/heap.h"
@@ -9,6 +12,7 @@
 #include "vm/program.h"
 #include "vm/resolve.h"
 #include "vm/thread.h"
+#include "vm/vmlog.h"
 
 namespace {
 
@@ -156,4 +160,85 @@ void unwindThreadFrames(ThreadRecord* thread) {
         }
         f = frameAt(f->previous);
     }
+}
+
+Ref rvk_badReference(Ref value) {
+    if (value == 0) {
+        return preallocatedExceptions[PRE_NULL_POINTER];
+    }
+    vmLog("%s: 0x%x is not a reference\n", vmPc ? opcodeName(*vmPc) : "native", value);
+    return rvk_newThrowable("java/lang/VirtualMachineError");
+}
+
+Ref rvk_wrongObject() {
+    vmLog("%s: operand of the wrong kind\n", vmPc ? opcodeName(*vmPc) : "native");
+    return rvk_newThrowable("java/lang/VirtualMachineError");
+}
+
+namespace {
+bool argumentValid(const char* type, Ref value) {
+    if (value == 0) {
+        return true;
+    }
+    uint32_t* body = liveBody(value);
+    if (!body || headerKind(body[0]) == KIND_RAW) {
+        return false;
+    }
+    uint32_t header = body[0];
+    if (type[0] == '[') {
+        switch (type[1]) {
+        case 'Z': return (header & kHeaderShapeMask) == primitiveArrayShapes[4];
+        case 'C': return (header & kHeaderShapeMask) == primitiveArrayShapes[5];
+        case 'F': return (header & kHeaderShapeMask) == primitiveArrayShapes[6];
+        case 'D': return (header & kHeaderShapeMask) == primitiveArrayShapes[7];
+        case 'B': return (header & kHeaderShapeMask) == primitiveArrayShapes[8];
+        case 'S': return (header & kHeaderShapeMask) == primitiveArrayShapes[9];
+        case 'I': return (header & kHeaderShapeMask) == primitiveArrayShapes[10];
+        case 'J': return (header & kHeaderShapeMask) == primitiveArrayShapes[11];
+        default: return headerKind(header) == KIND_REFERENCE_ARRAY;
+        }
+    }
+    if (std::strncmp(type, "Ljava/lang/Object;", 18) == 0) {
+        return true;
+    }
+    if (std::strncmp(type, "Ljava/lang/String;", 18) == 0) {
+        return classAt(headerClassIndex(header)) == vmClassString;
+    }
+    return headerKind(header) == KIND_INSTANCE;
+}
+} // namespace
+
+bool nativeArgumentsValid(const MethodRecord* m, const Slot* sp) {
+    // The first argument lies deepest, at the top of the argument words.
+    const Slot* word = sp + m->argBytes / 4;
+    if (!(m->accessFlags & ACC_STATIC)) {
+        Ref receiver = *--word;
+        uint32_t* body = liveBody(receiver);
+        if (!body || headerKind(body[0]) == KIND_RAW) {
+            return false;
+        }
+        ClassSlot* actual = classAt(headerClassIndex(body[0]));
+        if (actual != m->cls && !rvk_isAssignable(m->cls, actual)) {
+            return false;
+        }
+    }
+    for (const char* d = m->key + 1; *d != ')';) {
+        const char* type = d;
+        while (*d == '[') {
+            d++;
+        }
+        if (*d == 'L') {
+            d = std::strchr(d, ';');
+        }
+        d++;
+        if (*type == 'J' || *type == 'D') {
+            word -= 2;
+            continue;
+        }
+        --word;
+        if ((*type == 'L' || *type == '[') && !argumentValid(type, *word)) {
+            return false;
+        }
+    }
+    return true;
 }

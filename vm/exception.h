@@ -5,6 +5,7 @@
 #include "vm/object.h"
 
 struct ClassSlot;
+struct MethodRecord;
 struct ThreadRecord;
 
 // Throws in the current thread. The caller has written vmPc (inside the throwing
@@ -18,3 +19,15 @@ void rvk_throwAsync(Ref exception);
 void unwindThreadFrames(ThreadRecord* thread);
 // Clears CLASS_INITIALIZING on cls and its superclasses up to the first one without it.
 void clearInitializing(ClassSlot* cls);
+
+// What an instruction throws for a value it cannot work on. Code loads without type checks,
+// so it can make references from ints: null gives the NullPointerException, any other value
+// that names no live object a VirtualMachineError.
+Ref rvk_badReference(Ref value);
+// A VirtualMachineError for a live object of the wrong kind (an array for a field, an int[]
+// for baload, a receiver without the method), or a ret to a place no jsr returns to.
+Ref rvk_wrongObject();
+// Whether every reference among the arguments of a call of m is null or a live object of the
+// kind its descriptor names (Strings and primitive arrays exactly), the receiver one of m's
+// class: what natives rely on.
+bool nativeArgumentsValid(const MethodRecord* m, const Slot* sp);

@@ -26,6 +26,34 @@ void linkLast(Ref h) {
 }
 } // namespace
 
+// The image's objects lie one after the other from offset 8, each a handle followed by its
+// body, 8-aligned.
+static void markImageHandles(const ClassImage* image) {
+    uint32_t r = 8;
+    while (r + sizeof(ObjectHandle) + 4 <= vmArena.imageEnd) {
+        uint32_t body = handleOf(r)->body;
+        if (body != r + sizeof(ObjectHandle)) {
+            break;
+        }
+        const auto* words = reinterpret_cast<const uint32_t*>(arenaAt(body));
+        uint32_t header = words[0];
+        uint32_t index = headerClassIndex(header);
+        if (index >= image->classCount) {
+            break;
+        }
+        uint64_t bytes = 4;
+        uint32_t element = image->classes[index]->info->instanceSize;
+        switch (headerKind(header)) {
+        case KIND_INSTANCE: bytes += element; break;
+        case KIND_PRIMITIVE_ARRAY: bytes = 8 + uint64_t(words[1]) * element; break;
+        case KIND_REFERENCE_ARRAY: bytes = 8 + uint64_t(words[1]) * 4; break;
+        default: break;
+        }
+        arenaMarkFixedHandle(r);
+        r = uint32_t((body + bytes + 7) & ~uint64_t(7));
+    }
+}
+
 void setHeapSize(uint32_t bytes) {
     configuredHeapSize = bytes;
 }
@@ -44,6 +72,9 @@ void rvk_heapInit() {
     const ClassImage* image = vmClassImage;
     arenaInit(image ? image->objectWords : nullptr, image ? image->objectWordCount : 0,
               kPermanentSpaceBytes, size);
+    if (image) {
+        markImageHandles(image);
+    }
     Heap& h = vmHeap;
     h = Heap{};
     h.start = vmArena.heapStart;
@@ -70,6 +101,19 @@ void rvk_heapInit() {
     vmLog("heapStart 0x%x, end 0x%x(size %dK), IDB %dK(count %d)\n", h.start, h.end,
           int(h.usable / 1024), int(count * 8 / 1024), int(h.handleCount));
     heapBarDraw();
+}
+
+uint32_t* fixedHandleBody(Ref r) {
+    return arenaIsFixedHandle(r) ? bodyOf(r) : nullptr;
+}
+
+bool arenaRefValid(Ref r, uint32_t bodyBytes) {
+    uint32_t* body = liveBody(r);
+    if (!body || headerKind(body[0]) == KIND_RAW) {
+        return false;
+    }
+    uint32_t offset = arenaOffset(body);
+    return offset <= vmArena.size && bodyBytes <= vmArena.size - offset;
 }
 
 Ref takeHandle() {

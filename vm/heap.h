@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
 
 #include "vm/classes.h"
@@ -151,6 +152,23 @@ bool isHeapHandle(Ref r);
 // In the handle table and on a handle boundary: what the collector takes for a reference.
 inline bool isHandleTableEntry(Ref r) {
     return r >= vmHeap.firstHandle && r < vmHeap.handleLimit && ((r - vmHeap.firstHandle) & 7) == 0;
+}
+
+// The body of a reference taken from Java values (operand stacks, locals, fields, array
+// elements), or null when it names no live object: null, a free handle, or any other value
+// that is not a handle the VM made. Java code can forge references from ints, so nothing
+// else stands between such a value and a body.
+uint32_t* fixedHandleBody(Ref r);
+inline uint32_t* liveBody(uint8_t* base, Ref r) {
+    // A rotate moves a misaligned remainder into the high bits: one compare does both tests.
+    if (std::rotr(r - vmHeap.firstHandle, 3) < vmHeap.handleCount) [[likely]] {
+        uint32_t body = reinterpret_cast<const ObjectHandle*>(base + r)->body;
+        return body ? reinterpret_cast<uint32_t*>(base + body) : nullptr;
+    }
+    return fixedHandleBody(r);
+}
+inline uint32_t* liveBody(Ref r) {
+    return liveBody(vmArena.base, r);
 }
 
 // Scratch blocks, strictly last in, first out: save scratchMark(), take blocks, then

@@ -24,6 +24,7 @@
 #include "vm/program.h"
 #include "vm/resolve.h"
 #include "vm/thread.h"
+#include "vm/vmlog.h"
 
 #define HM_LIKELY(x) __builtin_expect(!!(x), 1)
 #define HM_UNLIKELY(x) __builtin_expect(!!(x), 0)
@@ -73,6 +74,34 @@ Slot compareFloats(F a, F b, Slot unordered) {
 
 inline int32_t s32(Slot s) {
     return int32_t(s);
+}
+
+// Field bytes up to `bytes` lie inside an instance with this header.
+inline bool instanceHolds(uint32_t header, uint32_t bytes) {
+    return headerKind(header) == KIND_INSTANCE &&
+           bytes <= vmClassTable[headerClassIndex(header)]->info->instanceSize;
+}
+
+bool isThrowable(const ClassSlot* c) {
+    for (; c; c = c->info->super) {
+        if (std::strcmp(c->info->name, "java/lang/Throwable") == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// athrow: the exception search reads the thrown object's class and fields.
+[[gnu::noinline]] void throwThrown(Ref exception) {
+    uint32_t* body = liveBody(exception);
+    if (!body) {
+        rvk_throw(rvk_badReference(exception));
+    } else if (headerKind(body[0]) != KIND_INSTANCE ||
+               !isThrowable(classAt(headerClassIndex(body[0])))) {
+        rvk_throw(rvk_wrongObject());
+    } else {
+        rvk_throw(exception);
+    }
 }
 
 } // namespace
@@ -238,17 +267,50 @@ int interpretLoop() {
         }                                                                                          \
     } while (0)
 // Array access: null and one unsigned bounds check; elements start at body + 8.
-#define ARRAY_ELEMENTS(T, ref, index, nullException)                                               \
+// The body of a reference from Java values; a value that names no live object throws (a
+// NullPointerException for null).
+#define LIVE_BODY(ref)                                                                             \
     ({                                                                                             \
-        Ref array_ = (ref);                                                                        \
-        if (HM_UNLIKELY(array_ == 0)) {                                                            \
-            THROW(nullException);                                                                  \
+        Ref ref_ = (ref);                                                                          \
+        uint32_t* live_ = liveBody(base, ref_);                                                    \
+        if (HM_UNLIKELY(live_ == nullptr)) {                                                       \
+            THROW(rvk_badReference(ref_));                                                         \
         }                                                                                          \
-        uint32_t* body_ = BODY_WORDS(array_);                                                      \
+        live_;                                                                                     \
+    })
+// The class of a reference from Java values; VM raw blocks are no Java objects.
+#define LIVE_CLASS(ref)                                                                            \
+    ({                                                                                             \
+        uint32_t header_ = LIVE_BODY(ref)[0];                                                      \
+        if (HM_UNLIKELY(headerKind(header_) == KIND_RAW)) {                                        \
+            THROW(rvk_wrongObject());                                                              \
+        }                                                                                          \
+        vmClassTable[headerClassIndex(header_)];                                                   \
+    })
+// Array access: a live array whose header h_ passes `shape`, and one unsigned bounds check;
+// elements start at body + 8.
+#define ARRAY_ELEMENTS(T, ref, index, shape)                                                       \
+    ({                                                                                             \
+        uint32_t* body_ = LIVE_BODY(ref);                                                          \
+        uint32_t h_ = body_[0];                                                                    \
+        if (HM_UNLIKELY(!(shape))) {                                                               \
+            THROW(rvk_wrongObject());                                                              \
+        }                                                                                          \
         if (HM_UNLIKELY(uint32_t(index) >= body_[1])) {                                            \
             THROW(PRE(ARRAY_INDEX));                                                               \
         }                                                                                          \
         reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(body_) + kArrayHeaderBytes);               \
+    })
+// An instance field of `bytes` bytes at the instruction's offset: the object must be an
+// instance whose own class has that many field bytes.
+#define INSTANCE_FIELD(ref, bytes)                                                                 \
+    ({                                                                                             \
+        uint32_t* body_ = LIVE_BODY(ref);                                                          \
+        uint32_t offset_ = readU16(pc + 1);                                                        \
+        if (HM_UNLIKELY(!instanceHolds(body_[0], offset_ + (bytes)))) {                            \
+            THROW(rvk_wrongObject());                                                              \
+        }                                                                                          \
+        reinterpret_cast<uint8_t*>(body_) + 4 + offset_;                                           \
     })
 
     LOAD();
@@ -445,10 +507,18 @@ op_dstore_3:
     sp += 2;
     NEXT(1);
 
-    // Array loads and stores.
-op_iaload:
+    // Array loads and stores. The element width comes from the array's own class, so an
+    // int[] instruction never reaches past the end of a byte[] or into a VM raw block.
+#define SHAPE_IS(t) ((h_ & kHeaderShapeMask) == primitiveArrayShapes[t])
+#define REFERENCE_ARRAY_SHAPE ((h_ & kHeaderKindMask) == (KIND_REFERENCE_ARRAY << kHeaderKindShift))
+op_iaload : {
+    Slot* e = ARRAY_ELEMENTS(Slot, sp[1], sp[0], SHAPE_IS(10));
+    sp[1] = e[sp[0]];
+    sp++;
+    NEXT(1);
+}
 op_aaload : {
-    Slot* e = ARRAY_ELEMENTS(Slot, sp[1], sp[0], PRE(NULL_POINTER));
+    Slot* e = ARRAY_ELEMENTS(Slot, sp[1], sp[0], REFERENCE_ARRAY_SHAPE);
     sp[1] = e[sp[0]];
     sp++;
     NEXT(1);
@@ -457,13 +527,13 @@ op_faload : {
     if (sp[1] == 0) {
         THROW(rvk_newThrowable("java/lang/NullPointerException"));
     }
-    Slot* e = ARRAY_ELEMENTS(Slot, sp[1], sp[0], PRE(NULL_POINTER));
+    Slot* e = ARRAY_ELEMENTS(Slot, sp[1], sp[0], SHAPE_IS(6));
     sp[1] = e[sp[0]];
     sp++;
     NEXT(1);
 }
 op_laload : {
-    uint8_t* e = ARRAY_ELEMENTS(uint8_t, sp[1], sp[0], PRE(NULL_POINTER));
+    uint8_t* e = ARRAY_ELEMENTS(uint8_t, sp[1], sp[0], SHAPE_IS(11));
     std::memcpy(sp, e + size_t(sp[0]) * 8, 8);
     NEXT(1);
 }
@@ -471,30 +541,30 @@ op_daload : {
     if (sp[1] == 0) {
         THROW(rvk_newThrowable("java/lang/NullPointerException"));
     }
-    uint8_t* e = ARRAY_ELEMENTS(uint8_t, sp[1], sp[0], PRE(NULL_POINTER));
+    uint8_t* e = ARRAY_ELEMENTS(uint8_t, sp[1], sp[0], SHAPE_IS(7));
     std::memcpy(sp, e + size_t(sp[0]) * 8, 8);
     NEXT(1);
 }
 op_baload : {
-    int8_t* e = ARRAY_ELEMENTS(int8_t, sp[1], sp[0], PRE(NULL_POINTER));
+    int8_t* e = ARRAY_ELEMENTS(int8_t, sp[1], sp[0], SHAPE_IS(8) || SHAPE_IS(4));
     sp[1] = Slot(int32_t(e[sp[0]]));
     sp++;
     NEXT(1);
 }
 op_caload : {
-    uint16_t* e = ARRAY_ELEMENTS(uint16_t, sp[1], sp[0], PRE(NULL_POINTER));
+    uint16_t* e = ARRAY_ELEMENTS(uint16_t, sp[1], sp[0], SHAPE_IS(5));
     sp[1] = e[sp[0]];
     sp++;
     NEXT(1);
 }
 op_saload : {
-    int16_t* e = ARRAY_ELEMENTS(int16_t, sp[1], sp[0], PRE(NULL_POINTER));
+    int16_t* e = ARRAY_ELEMENTS(int16_t, sp[1], sp[0], SHAPE_IS(9));
     sp[1] = Slot(int32_t(e[sp[0]]));
     sp++;
     NEXT(1);
 }
 op_iastore : {
-    Slot* e = ARRAY_ELEMENTS(Slot, sp[2], sp[1], PRE(NULL_POINTER));
+    Slot* e = ARRAY_ELEMENTS(Slot, sp[2], sp[1], SHAPE_IS(10));
     e[sp[1]] = sp[0];
     sp += 3;
     NEXT(1);
@@ -503,13 +573,13 @@ op_fastore : {
     if (sp[2] == 0) {
         THROW(rvk_newThrowable("java/lang/NullPointerException"));
     }
-    Slot* e = ARRAY_ELEMENTS(Slot, sp[2], sp[1], PRE(NULL_POINTER));
+    Slot* e = ARRAY_ELEMENTS(Slot, sp[2], sp[1], SHAPE_IS(6));
     e[sp[1]] = sp[0];
     sp += 3;
     NEXT(1);
 }
 op_lastore : {
-    uint8_t* e = ARRAY_ELEMENTS(uint8_t, sp[3], sp[2], PRE(NULL_POINTER));
+    uint8_t* e = ARRAY_ELEMENTS(uint8_t, sp[3], sp[2], SHAPE_IS(11));
     std::memcpy(e + size_t(sp[2]) * 8, sp, 8);
     sp += 4;
     NEXT(1);
@@ -518,17 +588,17 @@ op_dastore : {
     if (sp[3] == 0) {
         THROW(rvk_newThrowable("java/lang/NullPointerException"));
     }
-    uint8_t* e = ARRAY_ELEMENTS(uint8_t, sp[3], sp[2], PRE(NULL_POINTER));
+    uint8_t* e = ARRAY_ELEMENTS(uint8_t, sp[3], sp[2], SHAPE_IS(7));
     std::memcpy(e + size_t(sp[2]) * 8, sp, 8);
     sp += 4;
     NEXT(1);
 }
 op_aastore : {
-    Slot* e = ARRAY_ELEMENTS(Slot, sp[2], sp[1], PRE(NULL_POINTER));
+    Slot* e = ARRAY_ELEMENTS(Slot, sp[2], sp[1], REFERENCE_ARRAY_SHAPE);
     Ref value = sp[0];
     if (value != 0) {
         ClassSlot* element = CLASS_OF(sp[2])->info->elementClass;
-        ClassSlot* valueClass = CLASS_OF(value);
+        ClassSlot* valueClass = LIVE_CLASS(value);
         if (valueClass != element && !rvk_isAssignable(element, valueClass)) {
             SAVE();
             osDepPrintf("ERROR:%s(0x%x)  %s(0x%x)\n", valueClass->info->name,
@@ -542,18 +612,25 @@ op_aastore : {
     NEXT(1);
 }
 op_bastore : {
-    uint8_t* e = ARRAY_ELEMENTS(uint8_t, sp[2], sp[1], PRE(NULL_POINTER));
+    uint8_t* e = ARRAY_ELEMENTS(uint8_t, sp[2], sp[1], SHAPE_IS(8) || SHAPE_IS(4));
     e[sp[1]] = uint8_t(sp[0]);
     sp += 3;
     NEXT(1);
 }
-op_castore:
-op_sastore : {
-    uint16_t* e = ARRAY_ELEMENTS(uint16_t, sp[2], sp[1], PRE(NULL_POINTER));
+op_castore : {
+    uint16_t* e = ARRAY_ELEMENTS(uint16_t, sp[2], sp[1], SHAPE_IS(5));
     e[sp[1]] = uint16_t(sp[0]);
     sp += 3;
     NEXT(1);
 }
+op_sastore : {
+    uint16_t* e = ARRAY_ELEMENTS(uint16_t, sp[2], sp[1], SHAPE_IS(9));
+    e[sp[1]] = uint16_t(sp[0]);
+    sp += 3;
+    NEXT(1);
+}
+#undef SHAPE_IS
+#undef REFERENCE_ARRAY_SHAPE
 
     // Stack.
 op_pop:
@@ -929,6 +1006,18 @@ op_goto:
 op_goto_w:
     pc += readS32(pc + 1);
     DISPATCH();
+// Return addresses are ints to the code checker: only a return point at the ret's depth
+// keeps the operand stack inside the frame.
+#define RET_TO(target)                                                                             \
+    do {                                                                                           \
+        uint32_t target_ = (target);                                                               \
+        uint32_t depth_ = uint32_t(reinterpret_cast<Slot*>(frame) - sp);                           \
+        if (HM_UNLIKELY(!isReturnPoint(method->returnPoints, target_, depth_))) {                  \
+            THROW(rvk_wrongObject());                                                              \
+        }                                                                                          \
+        pc = method->code + target_;                                                               \
+        DISPATCH();                                                                                \
+    } while (0)
     // Return addresses are code offsets in the current method.
 op_jsr:
     *--sp = Slot(pc + 3 - method->code);
@@ -939,8 +1028,7 @@ op_jsr_w:
     pc += readS32(pc + 1);
     DISPATCH();
 op_ret:
-    pc = method->code + LOCAL(pc[1]);
-    DISPATCH();
+    RET_TO(LOCAL(pc[1]));
 op_tableswitch : {
     const uint8_t* p = method->code + switchOperands(uint32_t(pc - method->code));
     int32_t value = s32(*sp++);
@@ -1016,22 +1104,19 @@ op_resolving:
 op_newarray:
     SLOW(newPrimitiveArray(pc[1]));
 op_arraylength : {
-    Ref array = sp[0];
-    if (HM_UNLIKELY(array == 0)) {
-        THROW(PRE(NULL_POINTER));
+    uint32_t* body = LIVE_BODY(sp[0]);
+    // Kinds 0 and 2 are the arrays.
+    if (HM_UNLIKELY(body[0] & (1u << kHeaderKindShift))) {
+        THROW(rvk_wrongObject());
     }
-    sp[0] = BODY_WORDS(array)[1];
+    sp[0] = body[1];
     NEXT(1);
 }
-op_athrow : {
-    Ref exception = sp[0];
-    THROW(exception ? exception : PRE(NULL_POINTER));
-}
+op_athrow:
+    SLOW(throwThrown(sp[0]));
 op_monitorenter : {
     Ref object = sp[0];
-    if (HM_UNLIKELY(object == 0)) {
-        THROW(PRE(NULL_POINTER));
-    }
+    (void)LIVE_CLASS(object);
     // Complete even when the thread must wait: the lock is taken when it runs again.
     pc++;
     sp++;
@@ -1039,9 +1124,7 @@ op_monitorenter : {
 }
 op_monitorexit : {
     Ref object = sp[0];
-    if (HM_UNLIKELY(object == 0)) {
-        THROW(PRE(NULL_POINTER));
-    }
+    (void)LIVE_CLASS(object);
     pc++;
     SAVE();
     if (rvk_monitorExit(object)) {
@@ -1075,47 +1158,29 @@ op_wide : {
         sp += 2;
         NEXT(4);
     case OP_IINC: LOCAL(index) += Slot(int32_t(readS16(pc + 4))); NEXT(6);
-    case OP_RET: pc = method->code + LOCAL(index); DISPATCH();
+    case OP_RET: RET_TO(LOCAL(index));
     default: SAVE(); rvk_abort("wide default");
     }
 }
 
     // Quick forms of field access.
-op_getfield_quick : {
-    Ref object = sp[0];
-    if (HM_UNLIKELY(object == 0)) {
-        THROW(PRE(NULL_POINTER));
-    }
-    sp[0] = *reinterpret_cast<Slot*>(BODY(object) + 4 + readU16(pc + 1));
+op_getfield_quick:
+    sp[0] = *reinterpret_cast<Slot*>(INSTANCE_FIELD(sp[0], 4));
     NEXT(3);
-}
-op_putfield_quick : {
-    Ref object = sp[1];
-    if (HM_UNLIKELY(object == 0)) {
-        THROW(PRE(NULL_POINTER));
-    }
-    *reinterpret_cast<Slot*>(BODY(object) + 4 + readU16(pc + 1)) = sp[0];
+op_putfield_quick:
+    *reinterpret_cast<Slot*>(INSTANCE_FIELD(sp[1], 4)) = sp[0];
     sp += 2;
     NEXT(3);
-}
 op_getfield2_quick : {
-    Ref object = sp[0];
-    if (HM_UNLIKELY(object == 0)) {
-        THROW(PRE(NULL_POINTER));
-    }
+    uint8_t* field = INSTANCE_FIELD(sp[0], 8);
     sp--;
-    std::memcpy(sp, BODY(object) + 4 + readU16(pc + 1), 8);
+    std::memcpy(sp, field, 8);
     NEXT(3);
 }
-op_putfield2_quick : {
-    Ref object = sp[2];
-    if (HM_UNLIKELY(object == 0)) {
-        THROW(PRE(NULL_POINTER));
-    }
-    std::memcpy(BODY(object) + 4 + readU16(pc + 1), sp, 8);
+op_putfield2_quick:
+    std::memcpy(INSTANCE_FIELD(sp[2], 8), sp, 8);
     sp += 3;
     NEXT(3);
-}
 #define STATIC_FIELD() (cp->entries[readU16(pc + 1)].field)
 #define CLASS_INIT_CHECK(cls)                                                                      \
     do {                                                                                           \
@@ -1189,7 +1254,7 @@ op_checkcast_quick : {
     Ref object = sp[0];
     if (object != 0) {
         ClassSlot* target = cp->entries[readU16(pc + 1)].cls;
-        ClassSlot* actual = CLASS_OF(object);
+        ClassSlot* actual = LIVE_CLASS(object);
         if (actual != target && !rvk_isAssignable(target, actual)) {
             THROW(PRE(CLASS_CAST));
         }
@@ -1201,7 +1266,7 @@ op_instanceof_quick : {
     Ref object = sp[0];
     if (object != 0) {
         ClassSlot* target = cp->entries[readU16(pc + 1)].cls;
-        ClassSlot* actual = CLASS_OF(object);
+        ClassSlot* actual = LIVE_CLASS(object);
         sp[0] = actual == target || rvk_isAssignable(target, actual);
     }
     NEXT(3);
@@ -1211,10 +1276,16 @@ op_instanceof_quick : {
 op_invokevirtual_quick : {
     SHADOW_CHECK();
     Ref receiver = *reinterpret_cast<Slot*>(reinterpret_cast<uint8_t*>(sp) + pc[1]);
-    if (HM_UNLIKELY(receiver == 0)) {
-        THROW(PRE(NULL_POINTER));
+    // Without type checks at load time the receiver may be of any class: its vtable must
+    // have the entry, and the method there must take the arguments that were pushed.
+    const ClassInfo* actual = LIVE_CLASS(receiver)->info;
+    if (HM_UNLIKELY(pc[2] >= actual->vtableSize)) {
+        THROW(rvk_wrongObject());
     }
-    callee = CLASS_OF(receiver)->info->vtable[pc[2]];
+    callee = actual->vtable[pc[2]];
+    if (HM_UNLIKELY(callee->argBytes != uint32_t(pc[1]) + 4)) {
+        THROW(rvk_wrongObject());
+    }
     length = 3;
     goto invoke;
 }
@@ -1223,10 +1294,14 @@ op_invokevirtual_quick_w : {
     MethodRecord* resolved = cp->entries[readU16(pc + 1)].method;
     Ref receiver =
         *reinterpret_cast<Slot*>(reinterpret_cast<uint8_t*>(sp) + resolved->argBytes - 4);
-    if (HM_UNLIKELY(receiver == 0)) {
-        THROW(PRE(NULL_POINTER));
+    const ClassInfo* actual = LIVE_CLASS(receiver)->info;
+    if (HM_UNLIKELY(resolved->vtableIndex >= actual->vtableSize)) {
+        THROW(rvk_wrongObject());
     }
-    callee = CLASS_OF(receiver)->info->vtable[resolved->vtableIndex];
+    callee = actual->vtable[resolved->vtableIndex];
+    if (HM_UNLIKELY(callee->argBytes != resolved->argBytes)) {
+        THROW(rvk_wrongObject());
+    }
     length = 3;
     goto invoke;
 }
@@ -1255,11 +1330,9 @@ op_invokeinterface_quick : {
     MethodRecord* resolved = cp->entries[readU16(pc + 1)].method;
     Ref receiver =
         *reinterpret_cast<Slot*>(reinterpret_cast<uint8_t*>(sp) + resolved->argBytes - 4);
-    if (HM_UNLIKELY(receiver == 0)) {
-        THROW(PRE(NULL_POINTER));
-    }
+    ClassSlot* actual = LIVE_CLASS(receiver);
     SAVE();
-    callee = interfaceTarget(CLASS_OF(receiver), resolved);
+    callee = interfaceTarget(actual, resolved);
     length = 5;
     goto invoke;
 }

@@ -19,6 +19,7 @@
 #include "vm/osdep.h"
 #include "vm/program.h"
 #include "vm/thread.h"
+#include "vm/vmlog.h"
 
 uint8_t* vmNativeCallMarker;
 
@@ -154,6 +155,13 @@ int invokeMethod(MethodRecord* m) {
 }
 
 void invokeSlow(MethodRecord* m, uint32_t instructionLength) {
+    // Natives and monitors read the objects they are given; invokespecial and invokestatic
+    // pass them on whatever their classes.
+    if ((m->accessFlags & (ACC_NATIVE | ACC_SYNCHRONIZED)) && !nativeArgumentsValid(m, vmSp)) {
+        vmLog("%s.%s: arguments of the wrong kind\n", m->cls->info->name, m->key);
+        rvk_throw(rvk_newThrowable("java/lang/VirtualMachineError"));
+        return;
+    }
     if (m->accessFlags & ACC_NATIVE) {
         vmPc += instructionLength - 1;
         vmNativeCallMarker = vmPc;

@@ -78,16 +78,11 @@ inline uint32_t headerOf(Ref r) {
     return bodyOf(r)[0];
 }
 
-// Whether r can be dereferenced: a 4-aligned offset of a handle inside the arena whose body
-// lies inside the arena with at least `bodyBytes` bytes. Code that takes references from
-// Java (operand stacks, fields, arrays) tests this before touching a body.
-inline bool arenaRefValid(Ref r, uint32_t bodyBytes = 4) {
-    if (r == 0 || (r & 3) != 0 || r > vmArena.size - sizeof(ObjectHandle)) {
-        return false;
-    }
-    uint32_t body = handleOf(r)->body;
-    return body != 0 && (body & 3) == 0 && body <= vmArena.size && bodyBytes <= vmArena.size - body;
-}
+// Whether r can be dereferenced: a live object's handle (vm/heap.h's liveBody) whose body is
+// not a VM-internal raw block and has at least `bodyBytes` bytes inside the arena. Natives
+// that take references from Java (operand stacks, fields, arrays) test this before touching
+// a body.
+bool arenaRefValid(Ref r, uint32_t bodyBytes = 4);
 
 // Array bodies: header, length, elements from byte 8.
 constexpr uint32_t kArrayHeaderBytes = 8;
@@ -118,3 +113,12 @@ void arenaRelease();
 // A permanent object: handle and body side by side in the permanent space, zeroed, never
 // moved or collected. Out of space is fatal (rvk_fatal(-8)).
 Ref permAlloc(uint32_t bodyBytes);
+
+// Handles below the heap (the image's objects and permanent ones) sit between bodies, so a
+// value there is taken for a handle only when it was made as one: one bit per 8 bytes.
+void arenaMarkFixedHandle(Ref r);
+bool arenaIsFixedHandle(Ref r);
+
+// Word 0 of the arena: what a free handle's body (0) reads as, a raw block's header, which
+// no instruction accepts.
+constexpr uint32_t kDeadHeader = uint32_t(KIND_RAW) << kHeaderKindShift;

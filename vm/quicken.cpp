@@ -140,8 +140,8 @@ void resolveInstruction() {
             return;
         }
         Ref receiver = receiverAt(m->argBytes);
-        if (receiver == 0) {
-            error = preallocatedExceptions[PRE_NULL_POINTER];
+        if (!arenaRefValid(receiver)) {
+            error = rvk_badReference(receiver);
             break;
         }
         if (op == OP_INVOKESPECIAL) {
@@ -164,9 +164,14 @@ void resolveInstruction() {
             return;
         }
         [[fallthrough]];
+    case OP_CHECKCAST:
+        if (vmSp[0] != 0 && !arenaRefValid(vmSp[0])) {
+            error = rvk_badReference(vmSp[0]);
+            break;
+        }
+        [[fallthrough]];
     case OP_NEW:
     case OP_ANEWARRAY:
-    case OP_CHECKCAST:
     case OP_MULTIANEWARRAY: {
         if (op == OP_ANEWARRAY && int32_t(vmSp[0]) < 0) {
             error = rvk_newThrowable("java/lang/NegativeArraySizeException");
@@ -378,7 +383,7 @@ bool quickShadowed() {
         MethodRecord* resolved = op == OP_INVOKEVIRTUAL_QUICK ? nullptr : entries[index].method;
         uint32_t argBytes = resolved ? resolved->argBytes : pc[1] + 4u;
         Ref receiver = receiverAt(argBytes);
-        if (receiver == 0) {
+        if (!arenaRefValid(receiver)) {
             return false; // the quick form throws
         }
         bool shadowed = resolved && programOverridesClass(resolved->cls->info->name);
@@ -395,7 +400,12 @@ bool quickShadowed() {
                 rvk_fatal(FATAL_GENERIC);
             }
         } else {
-            m = cls->info->vtable[resolved ? resolved->vtableIndex : pc[2]];
+            uint32_t entry = resolved ? resolved->vtableIndex : pc[2];
+            m = entry < cls->info->vtableSize ? cls->info->vtable[entry] : nullptr;
+            if (!m || m->argBytes != argBytes) {
+                rvk_throw(rvk_wrongObject());
+                return true;
+            }
         }
         invokeSlow(m, op == OP_INVOKEINTERFACE_QUICK ? 5 : 3);
         return true;
@@ -429,6 +439,10 @@ bool quickShadowed() {
             newMultiArrayQuick(c, pc[3]);
         } else {
             Ref object = vmSp[0];
+            if (object != 0 && !arenaRefValid(object)) {
+                rvk_throw(rvk_badReference(object));
+                return true;
+            }
             bool is = object != 0 && rvk_isAssignable(c, rvk_getClass(object));
             if (op == OP_INSTANCEOF_QUICK) {
                 vmSp[0] = is;

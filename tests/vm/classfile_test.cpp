@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/vm/classes_test_util.h"
+#include "vm/bytecode.h"
 #include "vm/classfile.h"
 #include "vm/fatal.h"
 
@@ -130,7 +131,12 @@ TEST_F(ClassFileTest, HandMadeHostileCodeIsRefused) {
         {"depth differs at a merge", {0x03, 0x99, 0x00, 0x04, 0x03, 0xB1}, 2, 0, "differs"},
         {"truncated instruction", {0xB1, 0x11, 0x00}, 1, 0, "truncated"},
         {"newarray of an unknown type", {0x03, 0xBC, 0x03, 0x57, 0xB1}, 1, 0, "newarray"},
-        {"ret outside a subroutine", {0xA9, 0x00}, 0, 1, "ret"},
+        {"ret without a jsr", {0xA9, 0x00}, 0, 1, "ret"},
+        {"subroutine entered at two depths",
+         {0xA8, 0x00, 0x09, 0x03, 0xA8, 0x00, 0x05, 0x57, 0xB1, 0x4B, 0xA9, 0x00},
+         2,
+         1,
+         "differs"},
     };
     ClassFileBuilder b;
     for (const Case& c : cases) {
@@ -138,6 +144,49 @@ TEST_F(ClassFileTest, HandMadeHostileCodeIsRefused) {
         EXPECT_NE(reason.find(c.reason), std::string::npos)
             << c.what << ": got \"" << reason << "\"";
     }
+}
+
+// Subroutines as old compilers emit them for finally: called from several places, nested,
+// and covered by the same exception handler as the code that calls them. A ret may go only
+// to the instruction after a jsr, at the depth it had there.
+TEST_F(ClassFileTest, SubroutinesPassAndRecordWhereTheirRetsMayGo) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> code, handlers;
+        uint32_t maxLocals;
+        std::vector<uint32_t> returnPoints; // pc << 16 | depth
+    } cases[] = {
+        // 0 jsr 7, 3 jsr 7, 6 return, 7 astore_0, 8 jsr 13, 11 ret 0, 13 astore_1, 14 ret 1
+        {"shared and nested",
+         {0xA8, 0x00, 0x07, 0xA8, 0x00, 0x04, 0xB1, 0x4B, 0xA8, 0x00, 0x05, 0xA9, 0x00, 0x4C, 0xA9,
+          0x01},
+         {},
+         2,
+         {3u << 16, 6u << 16, 11u << 16}},
+        // 0 jsr 4, 3 return, 4 astore_0, 5 ret 0, 7 athrow; the handler covers 0-7
+        {"under the caller's handler",
+         {0xA8, 0x00, 0x04, 0xB1, 0x4B, 0xA9, 0x00, 0xBF},
+         {0, 0, 0, 7, 0, 7, 0, 0},
+         1,
+         {3u << 16}},
+    };
+    ClassFileBuilder b;
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes =
+            b.build(c.code, 1, c.maxLocals, {}, 0, c.handlers, uint32_t(c.handlers.size() / 8));
+        ClassSlot* cls = newClassRecord();
+        ASSERT_EQ(parseClassFile(cls, bytes.data(), uint32_t(bytes.size()), nullptr), nullptr)
+            << c.what << ": " << classFileError();
+        const uint32_t* table = cls->info->methods[0]->returnPoints;
+        ASSERT_NE(table, nullptr) << c.what;
+        EXPECT_EQ(std::vector<uint32_t>(table + 1, table + 1 + table[0]), c.returnPoints) << c.what;
+        for (uint32_t point : c.returnPoints) {
+            EXPECT_TRUE(isReturnPoint(table, point >> 16, point & 0xFFFF)) << c.what;
+            EXPECT_FALSE(isReturnPoint(table, point >> 16, (point & 0xFFFF) + 1)) << c.what;
+            EXPECT_FALSE(isReturnPoint(table, (point >> 16) - 1, point & 0xFFFF)) << c.what;
+        }
+    }
+    EXPECT_FALSE(isReturnPoint(nullptr, 3, 0));
 }
 
 TEST_F(ClassFileTest, HostilePoolsAndHandlersAreRefused) {

@@ -24,12 +24,12 @@
 
 namespace {
 
-std::string runJdk(const std::string& mainClass) {
+std::string runJdk(const std::string& classesDir, const std::string& mainClass) {
     // The handset's default zone; English names of days and months in both runs.
     std::string command = std::string(JAVA_BINARY) +
                           " -Xint -Duser.timezone=Asia/Seoul -Duser.language=en"
                           " -Duser.country=US -cp " +
-                          JAVA_CLASSES_DIR + " " + mainClass;
+                          classesDir + " " + mainClass;
     std::string out;
     FILE* p = popen(command.c_str(), "r");
     if (!p) {
@@ -45,19 +45,30 @@ std::string runJdk(const std::string& mainClass) {
     return programOutput(out);
 }
 
-class Differential : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(Differential, SameOutputAsTheJdkInterpreter) {
-    std::string mainClass = std::string("diff.") + GetParam();
-    std::string expected = runJdk(mainClass);
+void expectSameOutput(const std::string& classesDir, const char* program) {
+    std::string mainClass = std::string("diff.") + program;
+    std::string expected = runJdk(classesDir, mainClass);
     ASSERT_FALSE(expected.empty());
     VmRunOptions options;
-    options.classPath = JAVA_CLASSES_DIR;
+    options.classPath = classesDir;
     options.mainClass = mainClass;
     options.heapBytes = 512 * 1024;
     VmRunResult run = runVm(options);
     ASSERT_TRUE(run.booted) << run.console;
     EXPECT_EQ(programOutput(run.console), expected);
+}
+
+class Differential : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Differential, SameOutputAsTheJdkInterpreter) {
+    expectSameOutput(JAVA_CLASSES_DIR, GetParam());
+}
+
+// The same programs compiled with finally blocks as jsr/ret subroutines.
+class DifferentialSubroutines : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DifferentialSubroutines, SameOutputAsTheJdkInterpreter) {
+    expectSameOutput(JSR_CLASSES_DIR, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Differential,
@@ -68,5 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, Differential,
                                            "CharacterOps", "MathOps", "VectorOps", "HashtableOps",
                                            "RandomOps", "CalendarOps", "DateOps", "StreamOps",
                                            "ThreadOps", "ArrayClasses"));
+INSTANTIATE_TEST_SUITE_P(Programs, DifferentialSubroutines,
+                         ::testing::Values("Finally", "SyncExceptions"));
 
 } // namespace

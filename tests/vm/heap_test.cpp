@@ -8,6 +8,7 @@
 #include "vm/frames.h"
 #include "vm/gc.h"
 #include "vm/hashset.h"
+#include "vm/object.h"
 #include "vm/resolve.h"
 #include "vm/strings.h"
 #include "vm/thread.h"
@@ -48,6 +49,49 @@ TEST_F(HeapTest, LayoutOfTheDefaultHeap) {
     EXPECT_EQ(heapReserveFor(16384u * 1024 - 4),
               ((16384u * 1024 - 4) * 784ull / 204800 - 1) / 4 * 4 + 4);
     EXPECT_GT(heapReserveFor(16384u * 1024 - 4), 60000u);
+}
+
+TEST_F(HeapTest, OnlyHandlesTheVmMadeNameLiveObjects) {
+    Ref ints = rvk_newArray(primitiveArrayClasses[10], 8);
+    ASSERT_NE(ints, 0u);
+    // A handle forged inside the array's elements, naming the array's own body.
+    uint32_t* elements = arrayElements<uint32_t>(ints);
+    elements[0] = handleOf(ints)->body;
+    Ref insideArray = arenaOffset(elements);
+    Ref chunk = newRawBlock(64);
+    ASSERT_NE(chunk, 0u);
+    Ref imageClass = vmClassString->classObject;
+    const uint8_t utf8[] = {0, 2, 'h', 'i'};
+    Ref permanent = newPermanentString(utf8);
+    Ref freed = takeHandle();
+    freeHandle(freed);
+    struct Case {
+        const char* what;
+        Ref value;
+        bool live;    // liveBody names a body
+        bool natives; // arenaRefValid: a Java object natives may read
+    } cases[] = {
+        {"null", 0, false, false},
+        {"heap object", ints, true, true},
+        {"misaligned heap handle", ints + 4, false, false},
+        {"free handle", freed, false, false},
+        {"list head", vmHeap.head, false, false},
+        {"handle forged in an array", insideArray, false, false},
+        {"past the handle table", vmHeap.handleLimit, false, false},
+        {"past the arena", vmArena.size - 4, false, false},
+        {"raw block", chunk, true, false},
+        {"image Class object", imageClass, true, true},
+        {"inside an image Class object", imageClass + 8, false, false},
+        {"permanent String", permanent, true, true},
+        {"inside a permanent String", permanent + 8, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(liveBody(c.value) != nullptr, c.live) << c.what;
+        EXPECT_EQ(arenaRefValid(c.value), c.natives) << c.what;
+    }
+    EXPECT_EQ(liveBody(ints), bodyOf(ints));
+    // A free handle's body, 0, reads as a header no instruction accepts.
+    EXPECT_EQ(reinterpret_cast<uint32_t*>(vmArena.base)[0], kDeadHeader);
 }
 
 TEST_F(HeapTest, AllocatorEdgeCases) {

@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/vm/vm_run.h"
 #include "vm/classes.h"
 #include "vm/interp.h"
 #include "vm/loader.h"
+#include "vm/nativestack.h"
 #include "vm/resolve.h"
+#include "vm/thread.h"
 
 namespace {
 
@@ -138,6 +144,88 @@ TEST(InvalidCode, AnUnassignedOpcodeEndsTheProgram) {
                              "MV_commProgramExit\nTotal Memory"),
               std::string::npos)
         << r.console;
+}
+
+// Replaces every `from` in bytes by `to` (same length); answers how many there were.
+int patchBytes(std::vector<uint8_t>& bytes, const std::vector<uint8_t>& from,
+               const std::vector<uint8_t>& to) {
+    int n = 0;
+    for (auto at = bytes.begin();
+         (at = std::search(at, bytes.end(), from.begin(), from.end())) != bytes.end(); n++) {
+        at = std::copy(to.begin(), to.end(), at);
+    }
+    return n;
+}
+
+extern "C" void stackChunkNative() {
+    nativePush(vmCurrentThread->firstChunk);
+}
+
+TEST(ForgedReferences, EveryUseOfAReferenceMadeFromAnIntFailsSafely) {
+    // interp.Forge's forge methods (aconst_null, areturn) become iload_0, areturn and its
+    // address method (iconst_0, ireturn) aload_0, ireturn: code the loader accepts, since it
+    // does not check types.
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(testing::TempDir()) / "forge";
+    fs::create_directories(dir / "interp");
+    for (const auto& entry : fs::directory_iterator(fs::path(JAVA_CLASSES_DIR) / "interp")) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("Forge", 0) != 0) {
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        if (name == "Forge.class") {
+            ASSERT_EQ(patchBytes(bytes, {0, 0, 0, 2, 0x01, 0xB0}, {0, 0, 0, 2, 0x1A, 0xB0}), 7);
+            ASSERT_EQ(patchBytes(bytes, {0, 0, 0, 2, 0x03, 0xAC}, {0, 0, 0, 2, 0x2A, 0xAC}), 1);
+        }
+        std::ofstream(dir / "interp" / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    VmRunOptions options;
+    options.classPath = dir.string();
+    options.mainClass = "interp.Forge";
+    options.beforeRun = [] {
+        ASSERT_TRUE(bindTestNative("interp/Forge", "()I+stackChunk", stackChunkNative));
+    };
+    VmRunResult r = runVm(options);
+    std::string outcomes;
+    std::istringstream lines(programOutput(r.console));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(" -> ") != std::string::npos) {
+            outcomes += line + "\n";
+        }
+    }
+    // A method of the receiver's own class with the same arguments is memory-safe to run.
+    EXPECT_EQ(outcomes, "number as int[] -> VirtualMachineError\n"
+                        "null as int[] -> NullPointerException\n"
+                        "misaligned handle -> VirtualMachineError\n"
+                        "byte[] as int[] -> VirtualMachineError\n"
+                        "int[] as long[] -> VirtualMachineError\n"
+                        "int[] as Object[] -> VirtualMachineError\n"
+                        "Object[] as int[] -> VirtualMachineError\n"
+                        "instance length -> VirtualMachineError\n"
+                        "array as instance -> VirtualMachineError\n"
+                        "smaller instance -> VirtualMachineError\n"
+                        "vtable too short -> VirtualMachineError\n"
+                        "other arguments -> VirtualMachineError\n"
+                        "same arguments -> 42\n"
+                        "number thrown -> VirtualMachineError\n"
+                        "instance thrown -> VirtualMachineError\n"
+                        "number locked -> VirtualMachineError\n"
+                        "number cast -> VirtualMachineError\n"
+                        "number stored -> VirtualMachineError\n"
+                        "number called -> VirtualMachineError\n"
+                        "int[] as String receiver -> VirtualMachineError\n"
+                        "int[] as String argument -> VirtualMachineError\n"
+                        "number to a native -> VirtualMachineError\n"
+                        "stack chunk written -> VirtualMachineError\n"
+                        "stack chunk read -> VirtualMachineError\n"
+                        "stack chunk as instance -> VirtualMachineError\n"
+                        "free handle -> VirtualMachineError\n"
+                        "genuine round trip -> 11\n"
+                        "scan -> true\n");
+    EXPECT_NE(r.console.find("iastore: 0x12344 is not a reference"), std::string::npos);
 }
 
 } // namespace

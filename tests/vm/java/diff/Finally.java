@@ -86,6 +86,57 @@ public class Finally {
         return r;
     }
 
+    // A finally that holds its own try/catch/finally: a subroutine that calls another.
+    static int finallyInFinally(int mode) {
+        int r = 0;
+        try {
+            if (mode == 0) {
+                return r + 1;
+            }
+            r = 2;
+        } finally {
+            try {
+                if (mode == 1) {
+                    throw new IllegalArgumentException();
+                }
+                r += 10;
+            } catch (IllegalArgumentException e) {
+                r += 20;
+            } finally {
+                r += 100;
+                log.append("i").append(mode);
+            }
+        }
+        return r;
+    }
+
+    // A finally inside a catch, leaving through return and break out of both.
+    static long finallyInCatch(int mode) {
+        long v = 7;
+        for (int i = 0; i < 3; i++) {
+            try {
+                if (i == mode) {
+                    throw new ArithmeticException();
+                }
+                v += i;
+            } catch (ArithmeticException e) {
+                try {
+                    if (mode == 2) {
+                        return v * 1000;
+                    }
+                    if (mode == 1) {
+                        break;
+                    }
+                } finally {
+                    v += 50;
+                }
+            } finally {
+                log.append("c").append(i);
+            }
+        }
+        return v;
+    }
+
     static int deep(int depth) {
         if (depth == 0) {
             throw new ArrayIndexOutOfBoundsException();
@@ -112,6 +163,12 @@ public class Finally {
         for (int m = 0; m < 4; m++) {
             System.out.println("nested " + m + " " + nested(m));
         }
+        log = new StringBuffer();
+        for (int m = 0; m < 3; m++) {
+            System.out.println("finally in finally " + m + " " + finallyInFinally(m));
+            System.out.println("finally in catch " + m + " " + finallyInCatch(m));
+        }
+        System.out.println("log " + log);
         log = new StringBuffer();
         try {
             deep(5);
