@@ -202,7 +202,10 @@ const char* linkClass(ClassSlot* cls) {
             cls->state &= ~CLASS_LINKING;
             return err;
         }
-        if (isInterfaceClass(super) || isArrayClass(super)) {
+        // A subclass of a final class (String) would reach its private fields' invariants,
+        // which natives rely on, through inherited methods.
+        if (isInterfaceClass(super) || isArrayClass(super) ||
+            (super->info->accessFlags & ACC_FINAL)) {
             cls->state &= ~CLASS_LINKING;
             return "java/lang/VirtualMachineError";
         }

@@ -250,6 +250,11 @@ Ref resolveFieldRef(FieldRecord** out, MethodRecord* current, uint32_t index, ui
     if (store && (f->accessFlags & ACC_FINAL) && f->cls != current->cls) {
         return newError();
     }
+    // Natives trust the private fields of their classes (a String's value, offset and count).
+    if ((f->accessFlags & ACC_PRIVATE) && f->cls != current->cls) {
+        vmLog("IllegalAccessError:%s Class:%s\n", key, c->info->name);
+        return newError();
+    }
     pool->entries[index].field = f;
     pool->tags[index] |= kCpResolved;
     *out = f;

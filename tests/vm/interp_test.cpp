@@ -146,6 +146,14 @@ TEST(InvalidCode, AnUnassignedOpcodeEndsTheProgram) {
         << r.console;
 }
 
+TEST(ForgedReferences, LoadedCodeReachesNoPrivateFieldAndExtendsNoFinalClass) {
+    VmRunResult r = run("interp.Reach");
+    EXPECT_NE(r.console.find("IllegalAccessError:I+secret Class:interp/Sealed"), std::string::npos);
+    EXPECT_NE(r.console.find("field refused\nlink error in interp/Reach$Sub"), std::string::npos)
+        << r.console;
+    EXPECT_EQ(r.console.find("subclass made"), std::string::npos);
+}
+
 // Replaces every `from` in bytes by `to` (same length); answers how many there were.
 int patchBytes(std::vector<uint8_t>& bytes, const std::vector<uint8_t>& from,
                const std::vector<uint8_t>& to) {
