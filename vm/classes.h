@@ -93,6 +93,8 @@ struct MethodRecord {
     uint32_t frameIndex; // how frames name the method (vm/interp.h); 0 until first invoked
     // Where a ret may return (vm/bytecode.h's isReturnPoint); null for code without jsr.
     const uint32_t* returnPoints;
+    // Natives: what each argument must be (vm/exception.cpp), made at the first call.
+    const uint8_t* argumentKinds;
 };
 
 struct FieldRecord {
@@ -146,6 +148,9 @@ inline bool isInterfaceClass(const ClassSlot* c) {
 // The class table: header class indexes name its entries. The image's classes come first.
 extern ClassSlot** vmClassTable;
 extern uint32_t vmClassCount;
+// Beside it, each linked class's instanceSize (0 until linked): what field instructions check
+// an instance's field offset against, one load from its header's class index.
+extern uint32_t* vmInstanceBytes;
 inline ClassSlot* classAt(uint32_t index) {
     return vmClassTable[index];
 }

@@ -25,6 +25,7 @@ Ref preallocatedExceptions[PRE_COUNT];
 
 ClassSlot** vmClassTable;
 uint32_t vmClassCount;
+uint32_t* vmInstanceBytes;
 namespace {
 uint32_t classTableCapacity;
 }
@@ -41,9 +42,16 @@ bool classTableAdd(ClassSlot* cls) {
             rvk_fatal(FATAL_OUT_OF_MEMORY);
         }
         vmClassTable = grown;
+        auto* sizes =
+            static_cast<uint32_t*>(std::realloc(vmInstanceBytes, capacity * sizeof(uint32_t)));
+        if (!sizes) {
+            rvk_fatal(FATAL_OUT_OF_MEMORY);
+        }
+        vmInstanceBytes = sizes;
         classTableCapacity = capacity;
     }
     cls->index = vmClassCount;
+    vmInstanceBytes[vmClassCount] = (cls->state & CLASS_LINKED) ? cls->info->instanceSize : 0;
     vmClassTable[vmClassCount++] = cls;
     return true;
 }

@@ -1,8 +1,11 @@
 #include "vm/exception.h"
 
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "vm/bytecode.h"
+#include "vm/classfile.h"
 #include "vm/core.h"
 #include "vm/dump.h"
 #include "vm/heap.h"
@@ -176,53 +179,21 @@ Ref rvk_wrongObject() {
 }
 
 namespace {
-bool argumentValid(const char* type, Ref value) {
-    if (value == 0) {
-        return true;
-    }
-    uint32_t* body = liveBody(value);
-    if (!body || headerKind(body[0]) == KIND_RAW) {
-        return false;
-    }
-    uint32_t header = body[0];
-    if (type[0] == '[') {
-        switch (type[1]) {
-        case 'Z': return (header & kHeaderShapeMask) == primitiveArrayShapes[4];
-        case 'C': return (header & kHeaderShapeMask) == primitiveArrayShapes[5];
-        case 'F': return (header & kHeaderShapeMask) == primitiveArrayShapes[6];
-        case 'D': return (header & kHeaderShapeMask) == primitiveArrayShapes[7];
-        case 'B': return (header & kHeaderShapeMask) == primitiveArrayShapes[8];
-        case 'S': return (header & kHeaderShapeMask) == primitiveArrayShapes[9];
-        case 'I': return (header & kHeaderShapeMask) == primitiveArrayShapes[10];
-        case 'J': return (header & kHeaderShapeMask) == primitiveArrayShapes[11];
-        default: return headerKind(header) == KIND_REFERENCE_ARRAY;
-        }
-    }
-    if (std::strncmp(type, "Ljava/lang/Object;", 18) == 0) {
-        return true;
-    }
-    if (std::strncmp(type, "Ljava/lang/String;", 18) == 0) {
-        return classAt(headerClassIndex(header)) == vmClassString;
-    }
-    return headerKind(header) == KIND_INSTANCE;
-}
-} // namespace
+// What each argument of a native is, one byte per argument in descriptor order.
+enum ArgumentKind : uint8_t {
+    ARG_WORD,            // int, float, boolean...
+    ARG_TWO_WORDS,       // long, double
+    ARG_OBJECT,          // java/lang/Object: any Java object
+    ARG_STRING,          // exactly a String
+    ARG_REFERENCE_ARRAY, // an array of references
+    ARG_INSTANCE,        // any other class: an instance
+    ARG_PRIMITIVE_ARRAY, // + the newarray type code: exactly that array class
+    ARG_END = 0xFF,
+};
 
-bool nativeArgumentsValid(const MethodRecord* m, const Slot* sp) {
-    // The first argument lies deepest, at the top of the argument words.
-    const Slot* word = sp + m->argBytes / 4;
-    if (!(m->accessFlags & ACC_STATIC)) {
-        Ref receiver = *--word;
-        uint32_t* body = liveBody(receiver);
-        if (!body || headerKind(body[0]) == KIND_RAW) {
-            return false;
-        }
-        ClassSlot* actual = classAt(headerClassIndex(body[0]));
-        if (actual != m->cls && !rvk_isAssignable(m->cls, actual)) {
-            return false;
-        }
-    }
-    for (const char* d = m->key + 1; *d != ')';) {
+std::vector<uint8_t> argumentKinds(const char* key) {
+    std::vector<uint8_t> kinds;
+    for (const char* d = key + 1; *d != ')';) {
         const char* type = d;
         while (*d == '[') {
             d++;
@@ -231,12 +202,92 @@ bool nativeArgumentsValid(const MethodRecord* m, const Slot* sp) {
             d = std::strchr(d, ';');
         }
         d++;
-        if (*type == 'J' || *type == 'D') {
+        static const char kCodes[] = "ZCFDBSIJ"; // newarray type codes 4 to 11
+        if (type[0] == '[') {
+            const char* code = type[1] ? std::strchr(kCodes, type[1]) : nullptr;
+            kinds.push_back(code ? uint8_t(ARG_PRIMITIVE_ARRAY + 4 + (code - kCodes))
+                                 : uint8_t(ARG_REFERENCE_ARRAY));
+        } else if (type[0] == 'L') {
+            std::string_view name(type, size_t(d - type));
+            kinds.push_back(name == "Ljava/lang/Object;"   ? ARG_OBJECT
+                            : name == "Ljava/lang/String;" ? ARG_STRING
+                                                           : ARG_INSTANCE);
+        } else {
+            kinds.push_back(type[0] == 'J' || type[0] == 'D' ? ARG_TWO_WORDS : ARG_WORD);
+        }
+    }
+    kinds.push_back(ARG_END);
+    return kinds;
+}
+
+// Made at a native's first call: beside the image's records for good, with a loaded class's
+// records in its store.
+const uint8_t* argumentKindsOf(MethodRecord* m) {
+    if (!m->argumentKinds) {
+        std::vector<uint8_t> kinds = argumentKinds(m->key);
+        bool image = vmClassImage && m->cls->index < vmClassImage->classCount;
+        static std::vector<std::vector<uint8_t>>& imageKinds =
+            *new std::vector<std::vector<uint8_t>>;
+        uint8_t* copy;
+        if (image) {
+            imageKinds.push_back(kinds);
+            copy = imageKinds.back().data();
+        } else {
+            copy = static_cast<uint8_t*>(classAlloc(kinds.size()));
+            std::memcpy(copy, kinds.data(), kinds.size());
+        }
+        m->argumentKinds = copy;
+    }
+    return m->argumentKinds;
+}
+
+bool argumentValid(uint8_t kind, Ref value) {
+    if (value == 0) {
+        return true;
+    }
+    uint32_t* body = liveBody(value);
+    if (!body || headerKind(body[0]) == KIND_RAW) {
+        return false;
+    }
+    uint32_t header = body[0];
+    switch (kind) {
+    case ARG_OBJECT: return true;
+    case ARG_STRING: return classAt(headerClassIndex(header)) == vmClassString;
+    case ARG_REFERENCE_ARRAY: return headerKind(header) == KIND_REFERENCE_ARRAY;
+    case ARG_INSTANCE: return headerKind(header) == KIND_INSTANCE;
+    default: return (header & kHeaderShapeMask) == primitiveArrayShapes[kind - ARG_PRIMITIVE_ARRAY];
+    }
+}
+
+bool receiverValid(const MethodRecord* m, Ref receiver) {
+    uint32_t* body = liveBody(receiver);
+    if (!body || headerKind(body[0]) == KIND_RAW) {
+        return false;
+    }
+    ClassSlot* actual = classAt(headerClassIndex(body[0]));
+    return actual == m->cls || rvk_isAssignable(m->cls, actual);
+}
+} // namespace
+
+bool nativeArgumentsValid(MethodRecord* m, const Slot* sp, bool checkReceiver) {
+    // The first argument lies deepest, at the top of the argument words.
+    const Slot* word = sp + m->argBytes / 4;
+    if (!(m->accessFlags & ACC_STATIC)) {
+        Ref receiver = *--word;
+        if (checkReceiver && !receiverValid(m, receiver)) {
+            return false;
+        }
+    }
+    if (!(m->accessFlags & ACC_NATIVE)) {
+        return true;
+    }
+    for (const uint8_t* kind = argumentKindsOf(m); *kind != ARG_END; kind++) {
+        if (*kind == ARG_TWO_WORDS) {
             word -= 2;
             continue;
         }
         --word;
-        if ((*type == 'L' || *type == '[') && !argumentValid(type, *word)) {
+        if (*kind != ARG_WORD && !argumentValid(*kind, *word)) {
             return false;
         }
     }

@@ -29,5 +29,6 @@ Ref rvk_badReference(Ref value);
 Ref rvk_wrongObject();
 // Whether every reference among the arguments of a call of m is null or a live object of the
 // kind its descriptor names (Strings and primitive arrays exactly), the receiver one of m's
-// class: what natives rely on.
-bool nativeArgumentsValid(const MethodRecord* m, const Slot* sp);
+// class (unless checkReceiver is false: a method dispatched on the receiver's own class):
+// what natives rely on.
+bool nativeArgumentsValid(MethodRecord* m, const Slot* sp, bool checkReceiver);

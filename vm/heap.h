@@ -154,21 +154,24 @@ inline bool isHandleTableEntry(Ref r) {
     return r >= vmHeap.firstHandle && r < vmHeap.handleLimit && ((r - vmHeap.firstHandle) & 7) == 0;
 }
 
-// The body of a reference taken from Java values (operand stacks, locals, fields, array
-// elements), or null when it names no live object: null, a free handle, or any other value
-// that is not a handle the VM made. Java code can forge references from ints, so nothing
-// else stands between such a value and a body.
+// The body a reference taken from Java values (operand stacks, locals, fields, array
+// elements) names when it is a handle the VM made, else null: Java code can forge references
+// from ints, so nothing else stands between such a value and a body. A free handle's body is
+// arena word 0, kDeadHeader, which no instruction accepts; the interpreter passes the arena
+// base and vmHeap's first handle and handle count from its registers.
 uint32_t* fixedHandleBody(Ref r);
-inline uint32_t* liveBody(uint8_t* base, Ref r) {
+inline uint32_t* handleBody(uint8_t* base, uint32_t firstHandle, uint32_t handleCount, Ref r) {
     // A rotate moves a misaligned remainder into the high bits: one compare does both tests.
-    if (std::rotr(r - vmHeap.firstHandle, 3) < vmHeap.handleCount) [[likely]] {
-        uint32_t body = reinterpret_cast<const ObjectHandle*>(base + r)->body;
-        return body ? reinterpret_cast<uint32_t*>(base + body) : nullptr;
+    if (std::rotr(r - firstHandle, 3) < handleCount) [[likely]] {
+        return reinterpret_cast<uint32_t*>(base +
+                                           reinterpret_cast<const ObjectHandle*>(base + r)->body);
     }
     return fixedHandleBody(r);
 }
+// The same, null also for a free handle.
 inline uint32_t* liveBody(Ref r) {
-    return liveBody(vmArena.base, r);
+    uint32_t* body = handleBody(vmArena.base, vmHeap.firstHandle, vmHeap.handleCount, r);
+    return reinterpret_cast<uint8_t*>(body) == vmArena.base ? nullptr : body;
 }
 
 // Scratch blocks, strictly last in, first out: save scratchMark(), take blocks, then

@@ -77,9 +77,8 @@ inline int32_t s32(Slot s) {
 }
 
 // Field bytes up to `bytes` lie inside an instance with this header.
-inline bool instanceHolds(uint32_t header, uint32_t bytes) {
-    return headerKind(header) == KIND_INSTANCE &&
-           bytes <= vmClassTable[headerClassIndex(header)]->info->instanceSize;
+inline bool instanceHolds(const uint32_t* instanceBytes, uint32_t header, uint32_t bytes) {
+    return headerKind(header) == KIND_INSTANCE && bytes <= instanceBytes[headerClassIndex(header)];
 }
 
 bool isThrowable(const ClassSlot* c) {
@@ -213,6 +212,9 @@ int interpretLoop() {
     ConstantPool* cp;
     MethodRecord* callee;
     uint32_t length;
+    // Loop invariants that stores through sp would make the compiler reload from the globals.
+    uint32_t firstHandle, handleCount;
+    const uint32_t* instanceBytes;
 
 // Write the hot registers back before anything that can throw, allocate, block or switch.
 #define SAVE() (vmPc = pc, vmSp = sp)
@@ -226,6 +228,9 @@ int interpretLoop() {
         frame = vmFrame;                                                                           \
         cp = vmCp;                                                                                 \
         method = frame ? frameMethod(frame) : nullptr;                                             \
+        firstHandle = vmHeap.firstHandle;                                                          \
+        handleCount = vmHeap.handleCount;                                                          \
+        instanceBytes = vmInstanceBytes;                                                           \
     } while (0)
 #define DISPATCH()                                                                                 \
     do {                                                                                           \
@@ -272,7 +277,7 @@ int interpretLoop() {
 #define LIVE_BODY(ref)                                                                             \
     ({                                                                                             \
         Ref ref_ = (ref);                                                                          \
-        uint32_t* live_ = liveBody(base, ref_);                                                    \
+        uint32_t* live_ = handleBody(base, firstHandle, handleCount, ref_);                        \
         if (HM_UNLIKELY(live_ == nullptr)) {                                                       \
             THROW(rvk_badReference(ref_));                                                         \
         }                                                                                          \
@@ -307,7 +312,7 @@ int interpretLoop() {
     ({                                                                                             \
         uint32_t* body_ = LIVE_BODY(ref);                                                          \
         uint32_t offset_ = readU16(pc + 1);                                                        \
-        if (HM_UNLIKELY(!instanceHolds(body_[0], offset_ + (bytes)))) {                            \
+        if (HM_UNLIKELY(!instanceHolds(instanceBytes, body_[0], offset_ + (bytes)))) {             \
             THROW(rvk_wrongObject());                                                              \
         }                                                                                          \
         reinterpret_cast<uint8_t*>(body_) + 4 + offset_;                                           \

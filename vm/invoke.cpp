@@ -7,6 +7,7 @@
 #include "platform/nenv.h"
 #include "platform/standins.h"
 #include "vm/applet.h"
+#include "vm/bytecode.h"
 #include "vm/core.h"
 #include "vm/exception.h"
 #include "vm/fatal.h"
@@ -157,7 +158,12 @@ int invokeMethod(MethodRecord* m) {
 void invokeSlow(MethodRecord* m, uint32_t instructionLength) {
     // Natives and monitors read the objects they are given; invokespecial and invokestatic
     // pass them on whatever their classes.
-    if ((m->accessFlags & (ACC_NATIVE | ACC_SYNCHRONIZED)) && !nativeArgumentsValid(m, vmSp)) {
+    // A method found in the receiver's own vtable or by key in its class is of its class.
+    uint8_t op = *vmPc;
+    bool dispatched = op == OP_INVOKEVIRTUAL_QUICK || op == OP_INVOKEVIRTUAL_QUICK_W ||
+                      op == OP_INVOKEINTERFACE_QUICK;
+    if (((m->accessFlags & ACC_NATIVE) || (!dispatched && (m->accessFlags & ACC_SYNCHRONIZED))) &&
+        !nativeArgumentsValid(m, vmSp, !dispatched)) {
         vmLog("%s.%s: arguments of the wrong kind\n", m->cls->info->name, m->key);
         rvk_throw(rvk_newThrowable("java/lang/VirtualMachineError"));
         return;

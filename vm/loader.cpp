@@ -261,6 +261,7 @@ const char* linkClass(ClassSlot* cls) {
         }
     }
     info->instanceSize += superSize;
+    vmInstanceBytes[cls->index] = info->instanceSize;
     cls->state = (cls->state | CLASS_LINKED) & ~CLASS_LINKING;
     return nullptr;
 }

@@ -666,7 +666,7 @@ int main(int argc, char** argv) {
                         << m->maxStack << ", " << m->codeLength << ", "
                         << (m->exceptionCount ? "EP" + mid : "nullptr") << ", " << m->exceptionCount
                         << ", " << classRef(m->cls) << ", " << text(m->key) << ", "
-                        << m->accessFlags << ", " << m->vtableIndex << ", 0, nullptr},\n";
+                        << m->accessFlags << ", " << m->vtableIndex << ", 0, nullptr, nullptr},\n";
             }
         }
         records << "};\nFieldRecord F[] = {\n";
