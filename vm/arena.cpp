@@ -29,6 +29,10 @@ bool arenaIsFixedHandle(Ref r) {
     return (fixedHandleBits[bit / 64] >> (bit % 64)) & 1;
 }
 
+void arenaSetDeadHeader(uint32_t header) {
+    reinterpret_cast<uint32_t*>(vmArena.base)[0] = header;
+}
+
 void arenaRelease() {
     if (vmArena.base) {
         munmap(vmArena.base, vmArena.size);
@@ -62,7 +66,7 @@ void arenaInit(const uint32_t* imageWords, uint32_t imageWordCount, uint32_t per
     vmArena.permEnd = vmArena.permStart + permBytes;
     vmArena.heapStart = vmArena.permEnd;
     vmArena.heapEnd = vmArena.heapStart + heapBytes;
-    reinterpret_cast<uint32_t*>(vmArena.base)[0] = kDeadHeader;
+    arenaSetDeadHeader(uint32_t(KIND_RAW) << kHeaderKindShift);
     fixedHandleBits.assign(vmArena.permEnd / 8 / 64 + 1, 0);
 }
 

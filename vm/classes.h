@@ -148,8 +148,9 @@ inline bool isInterfaceClass(const ClassSlot* c) {
 // The class table: header class indexes name its entries. The image's classes come first.
 extern ClassSlot** vmClassTable;
 extern uint32_t vmClassCount;
-// Beside it, each linked class's instanceSize (0 until linked): what field instructions check
-// an instance's field offset against, one load from its header's class index.
+// Beside it, each linked class's instanceSize (0 until linked, 0 for arrays): what field
+// instructions check a field offset against, one load from the header's class index. Only
+// instances have a class with instance bytes in their header.
 extern uint32_t* vmInstanceBytes;
 inline ClassSlot* classAt(uint32_t index) {
     return vmClassTable[index];

@@ -51,7 +51,9 @@ bool classTableAdd(ClassSlot* cls) {
         classTableCapacity = capacity;
     }
     cls->index = vmClassCount;
-    vmInstanceBytes[vmClassCount] = (cls->state & CLASS_LINKED) ? cls->info->instanceSize : 0;
+    // Arrays keep their element size in instanceSize; they have no instance bytes.
+    bool instances = (cls->state & CLASS_LINKED) && cls->info->name && cls->info->name[0] != '[';
+    vmInstanceBytes[vmClassCount] = instances ? cls->info->instanceSize : 0;
     vmClassTable[vmClassCount++] = cls;
     return true;
 }
@@ -153,6 +155,7 @@ void rvk_classInit() {
     for (int t = 4; t < 12; t++) {
         primitiveArrayShapes[t] = makeHeader(primitiveArrayClasses[t]->index, KIND_PRIMITIVE_ARRAY);
     }
+    arenaSetDeadHeader(makeHeader(primitiveArrayClasses[10]->index, KIND_RAW));
     vmClassError = coreClass("java/lang/Error");
     static const char* const kPreallocated[PRE_COUNT] = {
         "java/lang/NullPointerException",

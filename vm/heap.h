@@ -157,7 +157,7 @@ inline bool isHandleTableEntry(Ref r) {
 // The body a reference taken from Java values (operand stacks, locals, fields, array
 // elements) names when it is a handle the VM made, else null: Java code can forge references
 // from ints, so nothing else stands between such a value and a body. A free handle's body is
-// arena word 0, kDeadHeader, which no instruction accepts; the interpreter passes the arena
+// arena word 0, the dead header, which no instruction accepts; the interpreter passes the arena
 // base and vmHeap's first handle and handle count from its registers.
 uint32_t* fixedHandleBody(Ref r);
 inline uint32_t* handleBody(uint8_t* base, uint32_t firstHandle, uint32_t handleCount, Ref r) {

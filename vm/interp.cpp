@@ -76,9 +76,10 @@ inline int32_t s32(Slot s) {
     return int32_t(s);
 }
 
-// Field bytes up to `bytes` lie inside an instance with this header.
+// Field bytes up to `bytes` lie inside an instance with this header (arrays, raw blocks and
+// the dead header name classes without instance bytes).
 inline bool instanceHolds(const uint32_t* instanceBytes, uint32_t header, uint32_t bytes) {
-    return headerKind(header) == KIND_INSTANCE && bytes <= instanceBytes[headerClassIndex(header)];
+    return bytes <= instanceBytes[headerClassIndex(header)];
 }
 
 bool isThrowable(const ClassSlot* c) {
@@ -272,14 +273,21 @@ int interpretLoop() {
         }                                                                                          \
     } while (0)
 // Array access: null and one unsigned bounds check; elements start at body + 8.
-// The body of a reference from Java values; a value that names no live object throws (a
-// NullPointerException for null).
+// The body of a reference from Java values: a value that is no handle the VM made throws (a
+// NullPointerException for null); a free handle gives the dead header, which every caller's
+// check of the header refuses.
 #define LIVE_BODY(ref)                                                                             \
     ({                                                                                             \
         Ref ref_ = (ref);                                                                          \
-        uint32_t* live_ = handleBody(base, firstHandle, handleCount, ref_);                        \
-        if (HM_UNLIKELY(live_ == nullptr)) {                                                       \
-            THROW(rvk_badReference(ref_));                                                         \
+        uint32_t* live_;                                                                           \
+        if (HM_LIKELY(std::rotr(ref_ - firstHandle, 3) < handleCount)) {                           \
+            live_ = reinterpret_cast<uint32_t*>(                                                   \
+                base + reinterpret_cast<ObjectHandle*>(base + ref_)->body);                        \
+        } else {                                                                                   \
+            live_ = fixedHandleBody(ref_);                                                         \
+            if (HM_UNLIKELY(live_ == nullptr)) {                                                   \
+                THROW(rvk_badReference(ref_));                                                     \
+            }                                                                                      \
         }                                                                                          \
         live_;                                                                                     \
     })

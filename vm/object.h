@@ -119,6 +119,7 @@ Ref permAlloc(uint32_t bodyBytes);
 void arenaMarkFixedHandle(Ref r);
 bool arenaIsFixedHandle(Ref r);
 
-// Word 0 of the arena: what a free handle's body (0) reads as, a raw block's header, which
-// no instruction accepts.
-constexpr uint32_t kDeadHeader = uint32_t(KIND_RAW) << kHeaderKindShift;
+// Word 0 of the arena: what a free handle's body (0) reads as. rvk_classInit makes it a raw
+// block's header naming int[] (no instruction accepts a raw block, and an array class has no
+// instance bytes).
+void arenaSetDeadHeader(uint32_t header);

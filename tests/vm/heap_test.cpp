@@ -90,8 +90,13 @@ TEST_F(HeapTest, OnlyHandlesTheVmMadeNameLiveObjects) {
         EXPECT_EQ(arenaRefValid(c.value), c.natives) << c.what;
     }
     EXPECT_EQ(liveBody(ints), bodyOf(ints));
-    // A free handle's body, 0, reads as a header no instruction accepts.
-    EXPECT_EQ(reinterpret_cast<uint32_t*>(vmArena.base)[0], kDeadHeader);
+    // A free handle's body, 0, reads as a header no instruction accepts: a raw block's, of a
+    // class without instance bytes.
+    uint32_t dead = reinterpret_cast<uint32_t*>(vmArena.base)[0];
+    EXPECT_EQ(headerKind(dead), KIND_RAW);
+    EXPECT_EQ(vmInstanceBytes[headerClassIndex(dead)], 0u);
+    EXPECT_EQ(vmInstanceBytes[headerClassIndex(headerOf(ints))], 0u);
+    EXPECT_EQ(vmInstanceBytes[vmClassString->index], vmClassString->info->instanceSize);
 }
 
 TEST_F(HeapTest, AllocatorEdgeCases) {
