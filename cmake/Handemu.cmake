@@ -14,7 +14,9 @@ if(HANDEMU_FUZZ)
         message(FATAL_ERROR "HANDEMU_FUZZ needs clang")
     endif()
     # Libraries get coverage instrumentation; the fuzz targets add the libFuzzer main.
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    # Undefined behaviour stops the run like a memory error, so the fixed-time runs catch it.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
     # Lets decoders skip checksums that mutated input would never pass.
     add_compile_definitions(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
     add_link_options(-fsanitize=address,undefined)
