@@ -67,9 +67,16 @@ function(handemu_fuzzer name)
 endfunction()
 
 # handemu_find_testdata(): sets HANDEMU_TESTDATA to the outside test data directory
-# (PngSuite, libpng's crash files, BMP Suite), found beside the checkout.
+# (PngSuite, libpng's crash files, BMP Suite): the cache value, else the environment variable
+# of that name, else ../shared/testdata or ../../shared/testdata beside the checkout. Without
+# it the programs still build; the test outside_test_data_present fails, as do the tests that
+# read the files.
 function(handemu_find_testdata)
     set(HANDEMU_TESTDATA "" CACHE PATH "Directory of the outside test data")
+    if(NOT HANDEMU_TESTDATA AND DEFINED ENV{HANDEMU_TESTDATA})
+        set(HANDEMU_TESTDATA $ENV{HANDEMU_TESTDATA} CACHE PATH "Directory of the outside test data"
+            FORCE)
+    endif()
     if(NOT HANDEMU_TESTDATA)
         foreach(dir ${CMAKE_SOURCE_DIR}/../shared/testdata ${CMAKE_SOURCE_DIR}/../../shared/testdata)
             if(EXISTS ${dir}/pngsuite)
@@ -80,6 +87,9 @@ function(handemu_find_testdata)
         endforeach()
     endif()
     if(NOT HANDEMU_TESTDATA)
-        message(FATAL_ERROR "outside test data not found; set HANDEMU_TESTDATA")
+        message(WARNING "outside test data not found beside the checkout; set HANDEMU_TESTDATA "
+                        "(see README.md)")
+        # Not cached, so that data put in place later is found by the next configure.
+        set(HANDEMU_TESTDATA ${CMAKE_SOURCE_DIR}/../shared/testdata PARENT_SCOPE)
     endif()
 endfunction()
