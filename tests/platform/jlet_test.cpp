@@ -123,6 +123,27 @@ TEST(JletDisplay, CallSeriallyRunsOnTheMainThreadInOrder) {
                                      "Jlet notifyDestoryed\n");
 }
 
+TEST(JletDispatcher, ExtendedEventsFollowTheirRoutes) {
+    static const int32_t call[2] = {1, 0}, sms[3] = {11, 22, 33}, user[3] = {7, 8, 9};
+    whenConsoleShows("ready", 1, [] {
+        MV_postHandsetEvent(7, intptr_t(call));  // nobody routes calls: dropped
+        MV_postHandsetEvent(34, intptr_t(user)); // nor application event 34
+        MV_postHandsetEvent(6, intptr_t(sms));
+        MV_postHandsetEvent(33, intptr_t(user));
+    });
+    EXPECT_EQ(output("jlet.Routes"),
+              "lcdui.Main Start :jlet.Routes\n"
+              "exception occured when dispatch event : java.lang.NullPointerException\n"
+              "sms true\n"
+              "user 33 true\n"
+              "annunciator false\n"
+              "drop call false\n"
+              "ready\n"
+              "system event 4 11 22 33\n"
+              "system event 33 7 8 9\n"
+              "Jlet notifyDestoryed\n");
+}
+
 TEST(JletDispatcher, KeysBeforeAnyJletAreDroppedAndLaterOnesArrive) {
     whenConsoleShows("dispatcher up", 1, [] { MV_postHandsetEvent(2, '5'); });
     whenConsoleShows("jlet made", 1, [] { MV_postHandsetEvent(2, '6'); });
