@@ -5,12 +5,33 @@ import org.kwis.msp.lcdui.Graphics;
 import org.kwis.msp.lcdui.Image;
 
 // Every Graphics primitive, anchor, clip and translate case, drawn into a fresh white image
-// in black and printed as art (see Art); cases that must throw print the exception.
+// in black and printed as art (see Art); cases that must throw print the exception. As a
+// scene, the same cases draw into cells of one target instead (the screen, or an image of its
+// size), and what they note is collected.
 public class DrawCases {
     static Image img;
     static Graphics g;
 
+    // The scene's target while one is drawn, the next cell and the notes.
+    static Graphics scene;
+    static int cell;
+    static StringBuffer notes;
+    static final int CELL_W = 20;
+    static final int CELL_H = 16;
+    static final int COLUMNS = 12;
+
     static void begin(int w, int h) {
+        if (scene != null) {
+            g = scene;
+            g.reset();
+            g.translate(cell % COLUMNS * CELL_W, cell / COLUMNS * CELL_H);
+            g.clipRect(0, 0, w, h);
+            cell++;
+            g.setColor(0xFFFFFF);
+            g.fillRect(0, 0, w, h);
+            g.setColor(0);
+            return;
+        }
         img = Art.blank(w, h);
         g = img.getGraphics();
         g.setColor(0);
@@ -21,7 +42,30 @@ public class DrawCases {
     }
 
     static void end(String name) {
-        Art.print(name, img);
+        if (scene == null) {
+            Art.print(name, img);
+        }
+    }
+
+    static void note(String name, String text) {
+        if (scene != null) {
+            notes.append(name).append(": ").append(text).append('\n');
+        } else {
+            Art.note(name, text);
+        }
+    }
+
+    // Draws every case into cells of target (reset first) and answers what they noted.
+    public static String scene(Graphics target) {
+        scene = target;
+        cell = 0;
+        notes = new StringBuffer();
+        target.reset();
+        target.setColor(0x808080);
+        target.fillRect(0, 0, target.getClipWidth(), target.getClipHeight());
+        all();
+        scene = null;
+        return notes.toString();
     }
 
     static String thrown(Throwable t) {
@@ -65,15 +109,15 @@ public class DrawCases {
         g.drawPolygon(new int[0], new int[0]); end("polygon too few");
         try {
             g.drawPolygon(new int[] {1, 2, 3}, new int[] {1, 2});
-            Art.note("polygon lengths", "drawn");
+            note("polygon lengths", "drawn");
         } catch (Throwable t) {
-            Art.note("polygon lengths", thrown(t));
+            note("polygon lengths", thrown(t));
         }
         try {
             g.drawPolygon(null, new int[] {1});
-            Art.note("polygon null", "drawn");
+            note("polygon null", "drawn");
         } catch (Throwable t) {
-            Art.note("polygon null", thrown(t));
+            note("polygon null", thrown(t));
         }
     }
 
@@ -100,7 +144,7 @@ public class DrawCases {
         g.clipRect(0, 0, 1, 1);
         g.clipRect(5, 5, 1, 1);
         values = values + " / " + g.getClipWidth() + " " + g.getClipHeight();
-        Art.note("clip values", values);
+        note("clip values", values);
     }
 
     static void operations() {
@@ -113,15 +157,15 @@ public class DrawCases {
         int blended = g.getPixel(0, 0);
         g.setAlpha(300);
         g.fillRect(2, 0, 2, 2);
-        Art.note("alpha", Art.hex(blended) + " " + Art.hex(g.getPixel(2, 0)) + " " + g.getAlpha());
+        note("alpha", Art.hex(blended) + " " + Art.hex(g.getPixel(2, 0)) + " " + g.getAlpha());
         begin(); g.setColor(0xFF0000); g.setPixel(1, 1); g.setColor(0x00FF00); g.setPixel(2, 1);
         g.setColor(0, 0, 255); g.setPixel(3, 1);
-        Art.note("get pixel", Art.hex(g.getPixel(1, 1)) + " " + Art.hex(g.getPixel(2, 1)) + " "
+        note("get pixel", Art.hex(g.getPixel(1, 1)) + " " + Art.hex(g.getPixel(2, 1)) + " "
                               + Art.hex(g.getPixel(3, 1)) + " " + Art.hex(g.getPixel(9, 9)) + " "
                               + Art.hex(g.getPixel(-1, 0)) + " " + Art.hex(g.getPixel(12, 0)));
         end("colours");
         begin(); g.setGrayScale(128);
-        Art.note("gray", Art.hex(g.getColor()) + " " + g.getGrayScale() + " " + g.getRedComponent());
+        note("gray", Art.hex(g.getColor()) + " " + g.getGrayScale() + " " + g.getRedComponent());
         String errors = "";
         try {
             g.setGrayScale(256);
@@ -138,7 +182,7 @@ public class DrawCases {
         } catch (IllegalArgumentException e) {
             errors = errors + " / " + e.getMessage();
         }
-        Art.note("state errors", errors);
+        note("state errors", errors);
     }
 
     static void copies() {
@@ -170,7 +214,7 @@ public class DrawCases {
         for (int i = 0; i < rgb.length; i++) {
             s.append(Art.hex(rgb[i])).append(' ');
         }
-        Art.note("get pixels", s.toString());
+        note("get pixels", s.toString());
     }
 
     static void images() {
@@ -188,7 +232,7 @@ public class DrawCases {
                 g.drawImage(sprite, 6, 6, anchors[i]);
                 end("image anchor " + anchors[i]);
             } catch (Throwable t) {
-                Art.note("image anchor " + anchors[i], thrown(t));
+                note("image anchor " + anchors[i], thrown(t));
             }
         }
         begin();
@@ -199,13 +243,15 @@ public class DrawCases {
         try {
             g.drawImage(null, 0, 0, 0);
         } catch (Throwable t) {
-            Art.note("image null", thrown(t));
+            note("image null", thrown(t));
         }
-        // Drawn into itself.
-        begin();
-        g.fillRect(0, 0, 2, 2);
-        g.drawImage(img, 3, 3, 0);
-        end("image into itself");
+        // Drawn into itself (a scene's target may be the screen, which is no image).
+        if (scene == null) {
+            begin();
+            g.fillRect(0, 0, 2, 2);
+            g.drawImage(img, 3, 3, 0);
+            end("image into itself");
+        }
         // An immutable copy keeps the pixels the mutable image had when it was made.
         Image source = Art.blank(4, 2);
         Graphics sourceGraphics = source.getGraphics();
@@ -215,19 +261,20 @@ public class DrawCases {
         sourceGraphics.fillRect(2, 0, 2, 2);
         begin();
         g.drawImage(copy, 1, 1, 0);
-        Art.note("image copy", copy.isMutable() + " " + source.isMutable() + " "
+        note("image copy", copy.isMutable() + " " + source.isMutable() + " "
                                + (Image.createImage(copy) == copy));
         end("image copy drawn");
         try {
             Image.createImage(Image.createImage(2, 2)).getGraphics();
-            Art.note("immutable graphics", "made");
+            note("immutable graphics", "made");
         } catch (Throwable t) {
-            Art.note("immutable graphics", thrown(t));
+            note("immutable graphics", thrown(t));
         }
     }
 
     static void text() {
-        int[] anchors = {0, Graphics.TOP | Graphics.LEFT, Graphics.HCENTER | Graphics.TOP,
+        int[] anchors = {0, Graphics.TOP | Graphics.LEFT, 16 | Graphics.LEFT,
+                         Graphics.HCENTER | Graphics.TOP,
                          Graphics.RIGHT | Graphics.BOTTOM, Graphics.HCENTER | Graphics.BASELINE,
                          Graphics.HCENTER | Graphics.RIGHT, Graphics.VCENTER, 48,
                          Graphics.BOTTOM | Graphics.BASELINE, 0x80, 256, -1};
@@ -237,7 +284,7 @@ public class DrawCases {
                 g.drawString("AB", 6, 6, anchors[i]);
                 end("text anchor " + anchors[i]);
             } catch (Throwable t) {
-                Art.note("text anchor " + anchors[i], thrown(t));
+                note("text anchor " + anchors[i], thrown(t));
             }
         }
         begin(16, 12); g.drawString("", 6, 6, 0); g.drawString("", 6, 6, 2); end("text empty");
@@ -274,7 +321,7 @@ public class DrawCases {
         } catch (Throwable t) {
             errors = errors + " " + thrown(t);
         }
-        Art.note("text errors", errors);
+        note("text errors", errors);
     }
 
     static void fonts() {
@@ -310,10 +357,10 @@ public class DrawCases {
         } catch (Throwable t) {
             s = s + " " + thrown(t);
         }
-        Art.note("font", s);
+        note("font", s);
     }
 
-    public static void main(String[] args) {
+    static void all() {
         lines();
         rects();
         arcs();
@@ -324,6 +371,10 @@ public class DrawCases {
         images();
         text();
         fonts();
+    }
+
+    public static void main(String[] args) {
+        all();
         System.out.println("== end");
     }
 }

@@ -58,6 +58,8 @@ public class ImageFrames {
             }
             report(name, 0, 0, img);
             for (int i = 1; i < MAX_FRAMES && img.isAnimated(); i++) {
+                // The decoder's state must come through a collection, which moves bodies.
+                System.gc();
                 int status = img.nextFrame();
                 report(name, i, status, img);
             }
