@@ -3,152 +3,20 @@
 // screen; the skin's END key ends the program and the process exits 0. The screenshots are
 // left in the test's folder: "sample_start.png", "sample_digit.png", "sample_moved.png". An
 // unknown Jlet class ends the process with status 0 too.
-#include "handset/skin_picture.h"
-
 #include <gtest/gtest.h>
 
 #include <QImage>
 
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
-#include <vector>
+
+#include "handset/skin_picture.h"
+#include "tests/handset/xserver.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kLcdX = 30, kLcdY = 64, kLcdW = 240,
-              kLcdH = 320; // in the skin's picture
-
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
-            const std::string& dir, int* out) {
-    int fds[2];
-    if (out && pipe(fds) != 0) return -1;
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (out) {
-            dup2(fds[1], 1);
-            close(fds[0]);
-            close(fds[1]);
-        }
-        if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
-        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    if (out) {
-        close(fds[1]);
-        *out = fds[0];
-    }
-    return pid;
-}
-
-// The exit status, or -1 when the process is still running after timeoutMs (it is then killed).
-int waitExit(pid_t pid, int timeoutMs) {
-    for (int waited = 0; waited < timeoutMs; waited += 50) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -1;
-}
-
-// Lines from the pipe until one starts with prefix; "" when the pipe closes or time runs out.
-std::string waitForLine(int fd, const std::string& prefix, int timeoutMs) {
-    std::string line;
-    for (int waited = 0; waited < timeoutMs;) {
-        fd_set set;
-        FD_ZERO(&set);
-        FD_SET(fd, &set);
-        timeval tv{0, 100000};
-        if (select(fd + 1, &set, nullptr, nullptr, &tv) <= 0) {
-            waited += 100;
-            continue;
-        }
-        char c;
-        if (read(fd, &c, 1) != 1) return "";
-        if (c != '\n') {
-            line += c;
-            continue;
-        }
-        if (line.rfind(prefix, 0) == 0) return line;
-        line.clear();
-    }
-    return "";
-}
-
-class XServer {
-public:
-    XServer() {
-        int display = 70 + (getpid() + 101) % 200;
-        while (fs::exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
-               fs::exists("/tmp/.X" + std::to_string(display) + "-lock"))
-            ++display;
-        name_ = ":" + std::to_string(display);
-        socket_ = "/tmp/.X11-unix/X" + std::to_string(display);
-        pid_ = spawn({"/usr/bin/Xvfb", name_, "-screen", "0", "420x800x24", "-nolisten", "tcp"}, {},
-                     "", nullptr);
-        for (int i = 0; i < 100 && !fs::exists(socket_); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ~XServer() {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    bool up() const { return fs::exists(socket_); }
-    const std::string& name() const { return name_; }
-
-    QImage screenshot(const std::string& file) const {
-        std::string path = (fs::current_path() / file).string();
-        if (std::system(
-                ("/usr/bin/import -display " + name_ + " -window root png:" + path).c_str()))
-            return {};
-        return QImage(QString::fromStdString(path));
-    }
-    bool xdotool(const std::string& args) const {
-        return std::system(("DISPLAY=" + name_ + " /usr/bin/xdotool " + args).c_str()) == 0;
-    }
-
-private:
-    std::string name_, socket_;
-    pid_t pid_ = -1;
-};
-
-// Where the skin's picture lies on the screen: the offset at which every tested pixel of the
-// picture outside the LCD matches. -1, -1 when the picture is not shown.
-QPoint findPicture(const QImage& screen, const SkinPicture& picture) {
-    for (int oy = 0; oy + picture.height <= screen.height(); ++oy) {
-        for (int ox = 0; ox + picture.width <= screen.width(); ++ox) {
-            bool match = true;
-            for (int y = 0; match && y < picture.height; y += 7) {
-                for (int x = 0; match && x < picture.width; x += 5) {
-                    if (x >= kLcdX && x < kLcdX + kLcdW && y >= kLcdY && y < kLcdY + kLcdH)
-                        continue;
-                    match = (screen.pixel(ox + x, oy + y) & 0xFFFFFF) ==
-                            (picture.pixels[y * picture.width + x] & 0xFFFFFF);
-                }
-            }
-            if (match) return {ox, oy};
-        }
-    }
-    return {-1, -1};
-}
-
-QImage lcdOf(const QImage& screen, QPoint at) {
-    return screen.copy(at.x() + kLcdX, at.y() + kLcdY, kLcdW, kLcdH);
-}
 
 int differingPixels(const QImage& a, const QImage& b) {
     int n = 0;

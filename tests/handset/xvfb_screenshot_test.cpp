@@ -2,94 +2,34 @@
 // pixel, with the LCD showing what was flushed into it, and a click on a skin key and PC keys
 // sent through the server reach the window's outlets. The screenshot is left in the test's
 // folder as "handset_xvfb.png".
-#include "handset/skin_picture.h"
-
 #include <gtest/gtest.h>
 
 #include <QImage>
 
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
+
+#include "handset/skin_picture.h"
+#include "tests/handset/xserver.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int* out) {
-    int fds[2];
-    if (out && pipe(fds) != 0) return -1;
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (out) {
-            dup2(fds[1], 1);
-            close(fds[0]);
-            close(fds[1]);
-        }
-        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    if (out) {
-        close(fds[1]);
-        *out = fds[0];
-    }
-    return pid;
-}
-
-void stop(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-}
-
-// A line from the pipe, or "" when it closes or nothing comes in time.
-std::string readLine(int fd, int timeoutMs) {
-    std::string line;
-    for (int waited = 0; waited < timeoutMs;) {
-        fd_set set;
-        FD_ZERO(&set);
-        FD_SET(fd, &set);
-        timeval tv{0, 100000};
-        if (select(fd + 1, &set, nullptr, nullptr, &tv) <= 0) {
-            waited += 100;
-            continue;
-        }
-        char c;
-        if (read(fd, &c, 1) != 1) return "";
-        if (c == '\n') return line;
-        line += c;
-    }
-    return "";
-}
-
 TEST(ShellUnderXvfb, ShowsTheDefaultSkinsHandset) {
     if (!fs::exists("/usr/bin/Xvfb") || !fs::exists("/usr/bin/import"))
         GTEST_SKIP() << "needs Xvfb and ImageMagick's import";
-    int display = 70 + getpid() % 200;
-    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
-           fs::exists("/tmp/.X" + std::to_string(display) + "-lock"))
-        ++display;
-    std::string name = ":" + std::to_string(display);
-    pid_t xvfb = spawn({"/usr/bin/Xvfb", name, "-screen", "0", "420x800x24", "-nolisten", "tcp"},
-                       {}, nullptr);
-    for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_TRUE(fs::exists("/tmp/.X11-unix/X" + std::to_string(display))) << "Xvfb did not start";
+    XServer x;
+    ASSERT_TRUE(x.up()) << "Xvfb did not start";
+    const std::string& name = x.name();
 
     int out = -1;
-    pid_t demo = spawn({SHELL_DEMO, DEFAULT_SKIN},
-                       {"DISPLAY=" + name, "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=/tmp"}, &out);
-    std::string ready = readLine(out, 20000);
+    pid_t demo =
+        spawn({SHELL_DEMO, DEFAULT_SKIN},
+              {"DISPLAY=" + name, "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=/tmp"}, "", &out);
+    std::string ready = waitForLine(out, "", 20000);
     int px = -1, py = -1, wx, wy, ww, wh;
     bool shown =
         std::sscanf(ready.c_str(), "ready %d %d %d %d %d %d", &px, &py, &wx, &wy, &ww, &wh) == 6;
@@ -107,15 +47,15 @@ TEST(ShellUnderXvfb, ShowsTheDefaultSkinsHandset) {
                                   " click 1 key F1 KP_Divide type a";
             drove = std::system(command.c_str()) == 0;
             while (drove && posted.size() < 7) {
-                std::string line = readLine(out, 5000);
+                std::string line = waitForLine(out, "", 5000);
                 if (line.empty()) break;
                 posted.push_back(line);
             }
         }
     }
-    stop(demo);
+    kill(demo, SIGTERM);
+    waitpid(demo, nullptr, 0);
     close(out);
-    stop(xvfb);
     ASSERT_TRUE(shown) << "the window was not shown: \"" << ready << "\"";
     ASSERT_EQ(grabbed, 0);
 

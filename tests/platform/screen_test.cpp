@@ -1,0 +1,176 @@
+// The drawing table's scene painted on the screen by a Jlet (tests/platform/java/lcdui/
+// DrawJlet.java, the cases of DrawCases.java in cells). In the VM here, the LCD pixels are
+// the same scene drawn into a mutable image and read back with getRGBPixels, and encodeImage
+// of a screen area opens in ImageMagick with the screen's pixels; in Handemu under Xvfb, a
+// grab of the window shows the same pixels on the skin's LCD ("draw_jlet.png" is left in the
+// test's folder).
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "handset/fontlib.h"
+#include "handset/lcd.h"
+#include "handset/lcd_view.h"
+#include "handset/skin_picture.h"
+#include "platform/lcdui_natives.h"
+#include "tests/handset/xserver.h"
+#include "tests/platform/bmp_check.h"
+#include "tests/vm/shell_command.h"
+#include "tests/vm/vm_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 240, kHeight = 320; // the default skin's LCD
+constexpr int kAreaX = 13, kAreaY = 21, kAreaW = 101, kAreaH = 47;
+
+struct Drawn {
+    std::vector<uint32_t> image, screen, area; // as getRGBPixels reads them
+    std::vector<uint8_t> bmp;
+    std::vector<uint16_t> lcd; // the LCD buffer after the Jlet ended
+    std::string output;
+};
+
+std::vector<uint32_t> ints(Ref a) {
+    return a ? std::vector<uint32_t>(arrayElements<uint32_t>(a),
+                                     arrayElements<uint32_t>(a) + arrayLength(a))
+             : std::vector<uint32_t>();
+}
+
+Drawn* drawn;
+
+void nativeDrawn() {
+    lcdui::NativeArgs a(4, false);
+    drawn->image = ints(a.ref(0));
+    drawn->screen = ints(a.ref(1));
+    if (Ref bmp = a.ref(2))
+        drawn->bmp.assign(arrayElements<uint8_t>(bmp),
+                          arrayElements<uint8_t>(bmp) + arrayLength(bmp));
+    drawn->area = ints(a.ref(3));
+}
+
+// A display pixel as getRGBPixels reads it back.
+uint32_t readBack(uint16_t p) {
+    return ((p >> 11) & 31) * 8u << 16 | ((p >> 5) & 63) * 4u << 8 | (p & 31) * 8u;
+}
+// The read-back value as the window shows it: each channel's top bits repeated.
+uint32_t shownInWindow(uint32_t rgb) {
+    return lcdExpand5(rgb >> 19 & 31) << 16 | lcdExpand6(rgb >> 10 & 63) << 8 |
+           lcdExpand5(rgb >> 3 & 31);
+}
+
+// The Jlet in this VM, on an LCD of the default skin's size with our font library, as
+// Handemu runs it on the default skin.
+class ScreenDrawing : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        drawn = new Drawn;
+        ASSERT_EQ(fontLibraryBindIn(DEFAULT_FONT_DIR, "defaultFont.dll"), 0);
+        ASSERT_EQ(lcdBufferCreate(kWidth, kHeight), 0);
+        VmRunOptions o;
+        o.classPath = JAVA_CLASSES_DIR;
+        o.mainClass = "org.kwis.msp.lcdui.Main";
+        o.arguments = "lcdui.DrawJlet test";
+        o.heapBytes = 2u << 20;
+        o.beforeRun = [] {
+            EXPECT_TRUE(bindTestNative("lcdui/DrawJlet", "([I[I[B[I)V+drawn", nativeDrawn));
+        };
+        VmRunResult r = runVm(o);
+        drawn->output = programOutput(r.console);
+        LcdInfo lcd;
+        MH_fbGetLcdInfo(1, &lcd);
+        for (int y = 0; y < kHeight; y++) {
+            const auto* row = reinterpret_cast<const uint16_t*>(
+                reinterpret_cast<const uint8_t*>(MH_fbGetBuffer()) + y * lcd.bytesPerLine);
+            drawn->lcd.insert(drawn->lcd.end(), row, row + kWidth);
+        }
+    }
+    static void TearDownTestSuite() {
+        delete drawn;
+        drawn = nullptr;
+    }
+};
+
+TEST_F(ScreenDrawing, LcdShowsTheSceneTheImageHolds) {
+    EXPECT_NE(drawn->output.find("notes equal true\npixels differing 0\n"), std::string::npos)
+        << drawn->output;
+    ASSERT_EQ(drawn->image.size(), size_t(kWidth) * kHeight);
+    EXPECT_EQ(drawn->screen, drawn->image);
+    // The cells' grey, white and black, and the colour cases.
+    EXPECT_GT(std::set<uint32_t>(drawn->image.begin(), drawn->image.end()).size(), 5u);
+    for (size_t i = 0; i < drawn->image.size(); i++) {
+        ASSERT_EQ(readBack(drawn->lcd[i]), drawn->image[i])
+            << "pixel " << i % kWidth << "," << i / kWidth;
+    }
+}
+
+TEST_F(ScreenDrawing, EncodeImageOfAScreenAreaOpensInImageMagick) {
+    ASSERT_EQ(drawn->area.size(), size_t(kAreaW) * kAreaH);
+    for (int y = 0; y < kAreaH; y++) {
+        for (int x = 0; x < kAreaW; x++) {
+            ASSERT_EQ(drawn->area[y * kAreaW + x],
+                      readBack(drawn->lcd[(kAreaY + y) * kWidth + kAreaX + x]))
+                << x << "," << y;
+        }
+    }
+    expectBmpOpensWith(std::string(TEST_OUTPUT_DIR) + "/encoded_screen.bmp", drawn->bmp, kAreaW,
+                       kAreaH, drawn->area);
+}
+
+TEST_F(ScreenDrawing, WindowGrabShowsTheScene) {
+    for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/import", "/usr/bin/zip"})
+        if (!fs::exists(tool)) GTEST_SKIP() << "needs " << tool;
+    ASSERT_EQ(drawn->image.size(), size_t(kWidth) * kHeight);
+    XServer x;
+    ASSERT_TRUE(x.up()) << "Xvfb did not start";
+    SkinPicture picture;
+    ASSERT_TRUE(bmpReadFile(DEFAULT_PICTURE, picture));
+    // The Jlet's classes in an archive, as a Jlet comes.
+    const fs::path home = fs::current_path() / "draw_jlet_run";
+    fs::create_directories(home);
+    const std::string jar = (home / "draw.jar").string();
+    fs::remove(jar);
+    shellOutput(std::string("cd ") + JAVA_CLASSES_DIR + " && zip -q -r " + jar + " lcdui");
+
+    int out = -1;
+    pid_t emu = spawn({HANDEMU_BINARY, "-classpath", jar, "-SKIN=" DEFAULT_SKIN,
+                       "org.kwis.msp.lcdui.Main", "lcdui.DrawJlet"},
+                      {"DISPLAY=" + x.name(), "QT_QPA_PLATFORM=xcb", "SDL_AUDIODRIVER=dummy",
+                       "XDG_RUNTIME_DIR=/tmp", "LSAN_OPTIONS=suppressions=" QT_XCB_LEAKS},
+                      home.string(), &out);
+    ASSERT_GT(emu, 0);
+    EXPECT_EQ(waitForLine(out, "pixels differing", 30000), "pixels differing 0");
+    EXPECT_EQ(waitForLine(out, "== drawn", 10000), "== drawn");
+    // The flush reaches the window as a queued repaint: grab until it shows.
+    std::string difference = "no grab";
+    for (int tries = 0; tries < 50 && !difference.empty(); ++tries) {
+        QImage screen = x.screenshot("draw_jlet.png");
+        QPoint at = screen.isNull() ? QPoint(-1, -1) : findPicture(screen, picture);
+        if (at.x() < 0) {
+            difference = "the skin is not on the screen";
+        } else {
+            const QImage lcd = lcdOf(screen, at);
+            difference.clear();
+            for (int i = 0; i < kWidth * kHeight && difference.empty(); i++) {
+                const uint32_t want = shownInWindow(drawn->image[i]);
+                if ((lcd.pixel(i % kWidth, i / kWidth) & 0xFFFFFF) != want)
+                    difference =
+                        "pixel " + std::to_string(i % kWidth) + "," + std::to_string(i / kWidth);
+            }
+        }
+        if (!difference.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    kill(emu, SIGTERM);
+    waitExit(emu, 10000);
+    close(out);
+    EXPECT_EQ(difference, "");
+}
+
+} // namespace
