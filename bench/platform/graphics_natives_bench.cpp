@@ -1,7 +1,8 @@
 // A Jlet's frame of sprites and short strings drawn through the Graphics natives, against the
 // same engine calls made directly from C, and the frame rate of a full-screen sprite scene.
 // Both sides report the best of eleven rounds of the VM thread's processor time, so that other
-// processes on the machine do not count.
+// processes on the machine do not count, and the rounds alternate, a Jlet round and then the
+// same frames from C, so that both meet the machine in the same state.
 //
 //   graphics_natives_bench
 #include <algorithm>
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr int W = 240, H = 320, kSprites = 64, kStrings = 8, kRounds = 11;
+constexpr int W = 240, H = 320, kSprites = 64, kStrings = 8;
 
 // 16 x 16: a disc of colours 1..3 on transparent index 0.
 GifSpec spriteSpec() {
@@ -67,17 +68,6 @@ int64_t cpuMicros() {
     timespec t;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
-}
-
-template <class F>
-double bestMs(int frames, F frame) {
-    int64_t best = INT64_MAX;
-    for (int r = 0; r < kRounds; r++) {
-        const int64_t t0 = cpuMicros();
-        for (int f = 0; f < frames; f++) frame(f);
-        best = std::min(best, cpuMicros() - t0);
-    }
-    return double(best) / 1000;
 }
 
 // The scene from C: the context set up once per colour, as a Clet would.
@@ -128,13 +118,37 @@ struct CScene {
     }
 };
 
-long reported(const std::string& output, const std::string& what, int* frames) {
+CScene* cScene;
+
+// One round of the C side, timed.
+void nativeCRound() {
+    const int32_t frames = nativePopInt(), kind = nativePopInt();
+    const int64_t t0 = cpuMicros();
+    for (int f = 0; f < frames; f++) {
+        if (kind < 2) {
+            cScene->scene(f, kind == 0);
+        } else {
+            cScene->tiles();
+        }
+    }
+    nativePushLong(cpuMicros() - t0);
+}
+
+struct Reported {
+    int frames = 0;
+    double jletMs = -1, cMs = -1;
+};
+
+Reported reported(const std::string& output, const std::string& what) {
     std::istringstream in(output);
     std::string word;
-    long ms = -1;
+    Reported r;
+    long jlet = -1, c = -1;
     while (in >> word)
-        if (word == what) in >> *frames >> ms;
-    return ms;
+        if (word == what) in >> r.frames >> jlet >> c;
+    r.jletMs = jlet / 1000.0;
+    r.cMs = c / 1000.0;
+    return r;
 }
 
 } // namespace
@@ -145,6 +159,10 @@ int main() {
         return 1;
     }
     spriteGif = giflib_encode(spriteSpec());
+    // Made before the VM boots: the sprite is decoded with the host's image memory.
+    gfx_init();
+    CScene c;
+    cScene = &c;
     VmRunOptions options;
     options.classPath = BENCH_CLASSES_DIR;
     options.mainClass = "bench.Sprites";
@@ -152,31 +170,24 @@ int main() {
     options.beforeRun = [] {
         bindTestNative("bench/Sprites", "()[B+sprite", nativeSprite);
         bindTestNative("bench/Sprites", "()J+cpuMicros", [] { nativePushLong(cpuMicros()); });
+        bindTestNative("bench/Sprites", "(II)J+cRound", nativeCRound);
     };
     VmRunResult vm = runVm(options);
     std::string out = programOutput(vm.console);
-    int sceneFrames = 0, spriteFrames = 0, tileFrames = 0;
-    // The Java side reports microseconds.
-    const double javaScene = reported(out, "scene", &sceneFrames) / 1000.0;
-    const double javaSprites = reported(out, "sprites", &spriteFrames) / 1000.0;
-    const double javaTiles = reported(out, "tiles", &tileFrames) / 1000.0;
-    if (javaScene <= 0 || javaSprites <= 0 || javaTiles <= 0) {
+    const Reported scene = reported(out, "scene"), sprites = reported(out, "sprites"),
+                   tiles = reported(out, "tiles");
+    if (scene.cMs <= 0 || sprites.cMs <= 0 || tiles.cMs <= 0) {
         std::fprintf(stderr, "the Java side did not run:\n%s\n", vm.console.c_str());
         return 1;
     }
-    gfx_init();
-    CScene c;
-    double cScene = bestMs(sceneFrames, [&](int f) { c.scene(f, true); });
-    double cSprites = bestMs(spriteFrames, [&](int f) { c.scene(f, false); });
-    double cTiles = bestMs(tileFrames, [&](int) { c.tiles(); });
     std::printf("%-44s %10s %10s %8s\n", "frame", "Jlet ms", "C ms", "ratio");
-    std::printf("%-44s %10.1f %10.1f %8.2f\n", "64 sprites and 8 strings over a clear (x2000)",
-                javaScene, cScene, javaScene / cScene);
-    std::printf("%-44s %10.1f %10.1f %8.2f\n", "the same without the clear (x2000)", javaSprites,
-                cSprites, javaSprites / cSprites);
-    std::printf("%-44s %10.1f %10.1f %8.2f\n", "300 tiles, the full 240 x 320 screen (x2000)",
-                javaTiles, cTiles, javaTiles / cTiles);
+    const std::pair<const char*, const Reported*> rows[] = {
+        {"64 sprites and 8 strings over a clear (x2000)", &scene},
+        {"the same without the clear (x2000)", &sprites},
+        {"300 tiles, the full 240 x 320 screen (x2000)", &tiles}};
+    for (const auto& [what, r] : rows)
+        std::printf("%-44s %10.1f %10.1f %8.2f\n", what, r->jletMs, r->cMs, r->jletMs / r->cMs);
     std::printf("full-screen sprite scene: %.0f frames per second (Jlet), %.0f (C)\n",
-                1000.0 * tileFrames / javaTiles, 1000.0 * tileFrames / cTiles);
+                1000.0 * tiles.frames / tiles.jletMs, 1000.0 * tiles.frames / tiles.cMs);
     return 0;
 }

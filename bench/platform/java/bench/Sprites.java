@@ -6,7 +6,8 @@ import org.kwis.msp.lcdui.Image;
 
 // The frames the benchmark times: 64 masked 16 x 16 sprites and 8 short strings over a
 // cleared 240 x 320 target, the same without the clear, and a full-screen scene of 300 tiles.
-// Prints the best of a few rounds of each in microseconds, timed here.
+// Prints the best of a few rounds of each in microseconds, timed here, beside the best of the
+// rounds of the same frames from C that follow them.
 public class Sprites {
     static final int W = 240;
     static final int H = 320;
@@ -20,6 +21,9 @@ public class Sprites {
     // The VM thread's processor time in microseconds: other processes on the machine do not
     // count, as they do not on the C side.
     static native long cpuMicros();
+
+    // One round of the same frames drawn by the same engine calls from C: its processor time.
+    static native long cRound(int kind, int frames);
 
     static int[] xs = new int[SPRITES];
     static int[] ys = new int[SPRITES];
@@ -46,8 +50,10 @@ public class Sprites {
         }
     }
 
-    static long best(int kind, int frames, Graphics g, Image sprite) {
-        long best = 0x7FFFFFFFFFFFFFFFL;
+    // The best of a few rounds, each followed by a round of the same frames from C, so that both
+    // sides meet the same machine: {Jlet, C} in microseconds.
+    static long[] best(int kind, int frames, Graphics g, Image sprite) {
+        long[] best = {0x7FFFFFFFFFFFFFFFL, 0x7FFFFFFFFFFFFFFFL};
         for (int r = 0; r < ROUNDS; r++) {
             long t0 = cpuMicros();
             for (int f = 0; f < frames; f++) {
@@ -58,9 +64,16 @@ public class Sprites {
                 }
             }
             long t = cpuMicros() - t0;
-            best = t < best ? t : best;
+            best[0] = t < best[0] ? t : best[0];
+            long c = cRound(kind, frames);
+            best[1] = c < best[1] ? c : best[1];
         }
         return best;
+    }
+
+    static void report(String name, int kind, int frames, Graphics g, Image sprite) {
+        long[] b = best(kind, frames, g, sprite);
+        System.out.println(name + " " + frames + " " + b[0] + " " + b[1]);
     }
 
     public static void main(String[] args) {
@@ -76,8 +89,8 @@ public class Sprites {
             ys[i] = ((seed >>> 8) & 0xFFFF) % (H - 16);
         }
         int frames = 2000;
-        System.out.println("scene " + frames + " " + best(0, frames, g, sprite));
-        System.out.println("sprites " + frames + " " + best(1, frames, g, sprite));
-        System.out.println("tiles " + frames + " " + best(2, frames, g, sprite));
+        report("scene", 0, frames, g, sprite);
+        report("sprites", 1, frames, g, sprite);
+        report("tiles", 2, frames, g, sprite);
     }
 }
