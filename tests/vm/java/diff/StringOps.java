@@ -1,6 +1,6 @@
 package diff;
 
-// String natives and the Java methods around them: the Part's edge cases among them.
+// String natives and the Java methods around them, edge cases among them.
 public class StringOps {
     static void p(String s) {
         System.out.println(s);
