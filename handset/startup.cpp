@@ -72,8 +72,7 @@ void vmThreadMain(void*) {
 
 void printUsage() {
     osDepPrintf("Usage: Handemu [-classpath <jar>] [-HEAPSIZE=<KB>] [-SKIN=<skin file>] "
-                "[-DLL=<library>] <main class> [arguments...]\n"
-                "       Handemu    (opens the launcher)\n");
+                "[-DLL=<library>] <main class> [arguments...]\n");
 }
 
 } // namespace
