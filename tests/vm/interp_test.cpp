@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -165,6 +166,46 @@ int patchBytes(std::vector<uint8_t>& bytes, const std::vector<uint8_t>& from,
     return n;
 }
 
+// Copies the class files of `dir`/interp whose names start with `prefix` into a folder of
+// the test's own, through `patch`.
+std::string
+patchedClasses(const std::string& dir, const std::string& prefix,
+               const std::function<void(const std::string&, std::vector<uint8_t>&)>& patch) {
+    namespace fs = std::filesystem;
+    fs::path out = fs::path(testing::TempDir()) / prefix;
+    fs::create_directories(out / "interp");
+    for (const auto& entry : fs::directory_iterator(fs::path(dir) / "interp")) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0) {
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        patch(name, bytes);
+        std::ofstream(out / "interp" / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    return out.string();
+}
+
+TEST(ForgedReferences, ARetGoesOnlyToAReturnPointAtItsDepth) {
+    // viaFinally's finally is a subroutine ending in ret 2; as ret 0 it takes the method's int
+    // argument for its return address, which the checker cannot tell from one.
+    VmRunOptions options;
+    options.classPath = patchedClasses(
+        JSR_CLASSES_DIR, "ForgeRet", [](const std::string&, std::vector<uint8_t>& bytes) {
+            ASSERT_EQ(patchBytes(bytes, {0xA9, 0x02}, {0xA9, 0x00}), 1);
+        });
+    options.mainClass = "interp.ForgeRet";
+    VmRunResult r = runVm(options);
+    std::string output = programOutput(r.console);
+    // 1 is inside an instruction; 23 follows a jsr at the same depth: the code goes on there.
+    EXPECT_NE(
+        output.find("ret: operand of the wrong kind\nret -> VirtualMachineError\nret -> 26\n"),
+        std::string::npos)
+        << output;
+}
+
 extern "C" void stackChunkNative() {
     nativePush(vmCurrentThread->firstChunk);
 }
@@ -173,25 +214,15 @@ TEST(ForgedReferences, EveryUseOfAReferenceMadeFromAnIntFailsSafely) {
     // interp.Forge's forge methods (aconst_null, areturn) become iload_0, areturn and its
     // address method (iconst_0, ireturn) aload_0, ireturn: code the loader accepts, since it
     // does not check types.
-    namespace fs = std::filesystem;
-    fs::path dir = fs::path(testing::TempDir()) / "forge";
-    fs::create_directories(dir / "interp");
-    for (const auto& entry : fs::directory_iterator(fs::path(JAVA_CLASSES_DIR) / "interp")) {
-        std::string name = entry.path().filename().string();
-        if (name.rfind("Forge", 0) != 0) {
-            continue;
-        }
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-        if (name == "Forge.class") {
-            ASSERT_EQ(patchBytes(bytes, {0, 0, 0, 2, 0x01, 0xB0}, {0, 0, 0, 2, 0x1A, 0xB0}), 7);
-            ASSERT_EQ(patchBytes(bytes, {0, 0, 0, 2, 0x03, 0xAC}, {0, 0, 0, 2, 0x2A, 0xAC}), 1);
-        }
-        std::ofstream(dir / "interp" / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
+    std::string dir = patchedClasses(
+        JAVA_CLASSES_DIR, "Forge", [](const std::string& name, std::vector<uint8_t>& bytes) {
+            if (name == "Forge.class") {
+                ASSERT_EQ(patchBytes(bytes, {0, 0, 0, 2, 0x01, 0xB0}, {0, 0, 0, 2, 0x1A, 0xB0}), 7);
+                ASSERT_EQ(patchBytes(bytes, {0, 0, 0, 2, 0x03, 0xAC}, {0, 0, 0, 2, 0x2A, 0xAC}), 1);
+            }
+        });
     VmRunOptions options;
-    options.classPath = dir.string();
+    options.classPath = dir;
     options.mainClass = "interp.Forge";
     options.beforeRun = [] {
         ASSERT_TRUE(bindTestNative("interp/Forge", "()I+stackChunk", stackChunkNative));
