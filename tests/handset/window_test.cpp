@@ -1,12 +1,16 @@
 // The handset window driven offscreen: skin keys, PC keys, typed text, the LCD image, the
 // status band, menus and wake-ups.
+#include "graphics/gfx.h"
 #include "handset/heap_band.h"
 #include "handset/keycodes.h"
+#include "handset/lcd.h"
 #include "handset/lcd_view.h"
 #include "handset/qt/handset_window.h"
 #include "handset/qt/shell_outlets.h"
 #include "handset/skin.h"
 #include "handset/skin_picture.h"
+#include "platform/display.h"
+#include "platform/event_queue.h"
 #include "tests/handset/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -353,6 +357,34 @@ TEST_F(HandsetWindowTest, FlushedPatternShowsInTheLcdAndDimsWithTheBacklight) {
         for (const Probe& p : probes)
             EXPECT_EQ(lcdPixelShown(view_, p.x, p.y), dim ? p.dim : p.lit) << p.x << "," << p.y;
     }
+}
+
+// The outlets the shell installs: input on the window becomes records of the system event
+// queue, and a display flush on another thread shows in the LCD.
+TEST_F(HandsetWindowTest, TheShellsOutletsMakeQueueRecordsAndFlushesShowInTheLcd) {
+    resetEventQueue();
+    ShellOutlets o = recordingOutlets();
+    o.postHandsetEvent = MV_postHandsetEvent;
+    o.putTypedChar = postTypedChar;
+    shellSetOutlets(o);
+    QTest::mouseClick(view_, Qt::LeftButton, {}, kKey5.center());
+    QTest::keyClick(view_, Qt::Key_Up);
+    QTest::keyClick(view_, Qt::Key_A);
+    std::vector<int32_t> words;
+    for (int32_t w; getEventWord(&w);) words.push_back(w);
+    EXPECT_EQ(words, (std::vector<int32_t>{-1,        1,  1, '5', -1,        1,  2, '5', -1, 1, 1,
+                                           MH_KEY_UP, -1, 1, 2,   MH_KEY_UP, -1, 1, 4,   'a'}));
+
+    gfx_init();
+    uint16_t* lcd = MH_fbGetBuffer();
+    ASSERT_EQ(lcd, gfx_screen_pixels());
+    lcd[10 * 120 + 20] = 0xF800;
+    gfx_mark_dirty(lcd, 20, 10, 1, 1);
+    std::thread vm([] { displayFlush(0, 0, 120, 160); });
+    vm.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lcdPixelShown(view_, 20, 10), 0xFF0000u);
+    resetEventQueue();
 }
 
 TEST_F(HandsetWindowTest, FlushesOutsideTheLcdOrOfAnotherWidthAreCutOrIgnored) {

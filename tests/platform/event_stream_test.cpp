@@ -5,6 +5,7 @@
 #include "platform/event_queue.h"
 #include "platform/lcdui_natives.h"
 #include "tests/vm/vm_run.h"
+#include "vm/program.h"
 
 #include <gtest/gtest.h>
 
@@ -38,14 +39,24 @@ void nativeArm() {
     armEventTimer(a.i(0), a.i(1));
 }
 
+void nativePend() {
+    pendingStopIndex = nativePopInt();
+}
+
+void nativePending() {
+    nativePush(uint32_t(pendingStopIndex));
+}
+
 VmRunResult runStream(const char* mode) {
     VmRunOptions o;
     o.classPath = JAVA_CLASSES_DIR;
     o.mainClass = "eventq.Stream";
     o.arguments = mode;
     o.beforeRun = [] {
-        EXPECT_EQ(bindTestNatives("eventq/Stream",
-                                  {{"([I)V+take", nativeTake}, {"(II)V+arm", nativeArm}}),
+        EXPECT_EQ(bindTestNatives("eventq/Stream", {{"([I)V+take", nativeTake},
+                                                    {"(II)V+arm", nativeArm},
+                                                    {"(I)V+pend", nativePend},
+                                                    {"()I+pending", nativePending}}),
                   "");
     };
     return runVm(o);
@@ -163,7 +174,7 @@ TEST(EventStream, EventTimersFireOnceEachAndWaitWhileTheVmIsSuspended) {
     whenConsoleShows("armed\n", 1, [&] {
         MV_postVmSuspend();
         const auto from = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
         suspendedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::steady_clock::now() - from)
                           .count();
@@ -178,7 +189,7 @@ TEST(EventStream, EventTimersFireOnceEachAndWaitWhileTheVmIsSuspended) {
     std::smatch m;
     ASSERT_TRUE(std::regex_search(out, m, std::regex("after suspend -1 42 1 in (\\d+)\n")))
         << r.console;
-    // Armed for 200 ms, it fires only after the suspension ends.
+    // Armed for 300 ms, it fires only after the 800 ms suspension ends.
     EXPECT_GE(std::stoll(m[1]), suspendedMs.load() - 20);
 }
 
@@ -186,6 +197,12 @@ TEST(EventStream, KernelAnswersForTheCallingProgram) {
     VmRunResult r = runStream("kernel");
     // The system program: index 0 with no boot library, no parent, every right.
     EXPECT_EQ(programOutput(r.console), "id 0 parent -1 rights ffffffff\n") << r.console;
+}
+
+TEST(EventStream, NotifyFinalStopEndsThePendingStopFromAnyIdOfIt) {
+    VmRunResult r = runStream("stop");
+    EXPECT_EQ(programOutput(r.console), "pending 9999\nnothing pending 9999\n") << r.console;
+    EXPECT_NE(r.console.find("WIPI E> stop end 2\n"), std::string::npos) << r.console;
 }
 
 } // namespace

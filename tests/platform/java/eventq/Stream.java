@@ -13,6 +13,11 @@ public class Stream {
     // Arms a display event timer.
     static native void arm(int n, int ms);
 
+    // The program manager's pending stop, set and read by the test.
+    static native void pend(int lowest);
+
+    static native int pending();
+
     static int[] buf = new int[5];
 
     static String words(int[] r, int n) {
@@ -42,6 +47,21 @@ public class Stream {
             }
             in = new InnerEventsInputStream();
             System.out.println("open again; bytes " + in.readByteArray());
+            return;
+        }
+        if (mode.equals("stop")) {
+            // Told of program 3's exit while the stop pending is from 2: both are ended.
+            pend(2);
+            Kernel.notifyFinalStop(3);
+            System.out.println("pending " + pending());
+            Kernel.notifyFinalStop(1);
+            System.out.println("nothing pending " + pending());
+            // The Java side's clean-up has started the event dispatcher thread.
+            System.exit(0);
+        }
+        if (mode.equals("kernel")) {
+            System.out.println("id " + Kernel.getPrgID() + " parent " + Kernel.getParentPrgID()
+                               + " rights " + Integer.toHexString(Kernel.getAccessLevel()));
             return;
         }
         InnerEventsInputStream in = new InnerEventsInputStream();
@@ -90,15 +110,12 @@ public class Stream {
             System.out.println("waiting for a key");
             in.readIntArray(buf);
             System.out.println("then " + words(buf, 4));
-            arm(1, 200);
+            arm(1, 300);
             long start = System.currentTimeMillis();
             System.out.println("armed");
             in.readIntArray(buf);
             System.out.println("after suspend " + words(buf, 3) + " in "
                                + (System.currentTimeMillis() - start));
-        } else if (mode.equals("kernel")) {
-            System.out.println("id " + Kernel.getPrgID() + " parent " + Kernel.getParentPrgID()
-                               + " rights " + Integer.toHexString(Kernel.getAccessLevel()));
         }
     }
 }
