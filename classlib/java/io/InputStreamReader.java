@@ -1,5 +1,7 @@
 package java.io;
 
+import com.tolven.ostra.encoding.EUC_KR.Decoder;
+
 // Characters from bytes in a named encoding: ISO-8859-1, US-ASCII, UTF-8, or the handset's
 // KS C 5601 (EUC-KR), which is also the default. The decoders of String use this class.
 public class InputStreamReader extends Reader {
@@ -84,32 +86,7 @@ public class InputStreamReader extends Reader {
             }
             return lead < 0xE0 ? 2 : (lead < 0xF0 ? 3 : 4);
         }
-        if (kind == KSC5601) {
-            if ((lead >= 0xA1 && lead <= 0xAC) || (lead >= 0xB0 && lead <= 0xC8)
-                || (lead >= 0xCA && lead <= 0xFD)) {
-                return 2;
-            }
-        }
-        return 1;
-    }
-
-    // Decodes whole characters of src[off, off + len) into dst from dstOff; answers the
-    // number of chars written. A truncated sequence at the end decodes as '?'.
-    static int decode(int kind, byte[] src, int off, int len, char[] dst, int dstOff) {
-        int end = off + len;
-        int n = dstOff;
-        int i = off;
-        while (i < end) {
-            int b = src[i] & 0xff;
-            int length = sequenceLength(kind, b);
-            if (i + length > end) {
-                dst[n++] = '?';
-                break;
-            }
-            dst[n++] = decodeOne(kind, src, i, length);
-            i += length;
-        }
-        return n - dstOff;
+        return kind == KSC5601 && Decoder.isLead(lead) ? 2 : 1;
     }
 
     private static char decodeOne(int kind, byte[] b, int i, int length) {
@@ -134,9 +111,6 @@ public class InputStreamReader extends Reader {
                                | (b[i + 2] & 0x3F));
             }
             return '\ufffd';
-        case KSC5601:
-            // Two-byte characters need the platform's KS C 5601 tables.
-            return length == 1 ? (char) lead : '?';
         default:
             return (char) lead;
         }
@@ -166,7 +140,11 @@ public class InputStreamReader extends Reader {
                 }
                 pending[pendingCount++] = (byte) b;
                 if (pendingCount == sequenceLength(kind, pending[0] & 0xff)) {
-                    cbuf[off + n++] = decodeOne(kind, pending, 0, pendingCount);
+                    if (kind == KSC5601) {
+                        n += Decoder.byteToChar(pending, 0, pendingCount, cbuf, off + n, 1);
+                    } else {
+                        cbuf[off + n++] = decodeOne(kind, pending, 0, pendingCount);
+                    }
                     pendingCount = 0;
                 }
             }

@@ -1,5 +1,7 @@
 package java.io;
 
+import com.tolven.ostra.encoding.EUC_KR.Encoder;
+
 // Characters to bytes in a named encoding (see InputStreamReader). The encoders of String
 // use this class.
 public class OutputStreamWriter extends Writer {
@@ -39,6 +41,9 @@ public class OutputStreamWriter extends Writer {
 
     // Bytes of src[off, off + len) in the encoding; dst needs room for 3 bytes a char.
     static int encode(int kind, char[] src, int off, int len, byte[] dst) {
+        if (kind == InputStreamReader.KSC5601) {
+            return Encoder.charToByte(src, off, len, dst, 0, dst.length);
+        }
         int n = 0;
         for (int i = off; i < off + len; i++) {
             n += encodeChar(kind, src[i], dst, n);
@@ -46,8 +51,8 @@ public class OutputStreamWriter extends Writer {
         return n;
     }
 
-    // The bytes of one character at dst[off]: 1 to 3 of them.
-    static int encodeChar(int kind, char c, byte[] dst, int off) {
+    // The bytes of one character at dst[off] in an encoding other than KS C 5601: 1 to 3.
+    private static int encodeChar(int kind, char c, byte[] dst, int off) {
         if (c < 0x80) {
             dst[off] = (byte) c;
             return 1;
@@ -67,8 +72,6 @@ public class OutputStreamWriter extends Writer {
             dst[off] = (byte) '?';
             return 1;
         default:
-            // Latin-1, and KS C 5601 for the characters below 256; others need the
-            // platform's KS C 5601 tables.
             dst[off] = c < 0x100 ? (byte) c : (byte) '?';
             return 1;
         }

@@ -9,6 +9,7 @@ public class PrintStream extends OutputStream {
     private boolean trouble = false;
     // The default encoding, looked up at the first character outside ASCII.
     private int kind = -1;
+    private char[] oneChar;
     private byte[] charBytes;
 
     public PrintStream(OutputStream out) {
@@ -116,10 +117,12 @@ public class PrintStream extends OutputStream {
             return;
         }
         if (kind < 0) {
+            oneChar = new char[1];
             charBytes = new byte[3];
             kind = InputStreamReader.defaultKind();
         }
-        int n = OutputStreamWriter.encodeChar(kind, c, charBytes, 0);
+        oneChar[0] = c;
+        int n = OutputStreamWriter.encode(kind, oneChar, 0, 1, charBytes);
         out.write(charBytes, 0, n);
     }
 

@@ -1,5 +1,7 @@
 package java.lang;
 
+import com.tolven.ostra.encoding.EUC_KR.Decoder;
+import com.tolven.ostra.encoding.EUC_KR.Encoder;
 import java.io.ByteArrayInputStream;
 import java.io.ByteArrayOutputStream;
 import java.io.IOException;
@@ -189,6 +191,10 @@ public final class String {
 
     public String(byte[] bytes, int offset, int length) {
         checkBounds(bytes, offset, length);
+        if (defaultIsKsc5601()) {
+            setChars(Decoder.toChars(bytes, offset, length));
+            return;
+        }
         setChars(decode(new InputStreamReader(new ByteArrayInputStream(bytes, offset, length)),
                         length));
     }
@@ -200,9 +206,26 @@ public final class String {
     public String(byte[] bytes, int offset, int length, String enc)
         throws UnsupportedEncodingException {
         checkBounds(bytes, offset, length);
-        setChars(decode(new InputStreamReader(new ByteArrayInputStream(bytes, offset, length),
-                                              enc),
-                        length));
+        InputStreamReader reader =
+            new InputStreamReader(new ByteArrayInputStream(bytes, offset, length), enc);
+        if (KSC5601.equals(reader.getEncoding())) {
+            setChars(Decoder.toChars(bytes, offset, length));
+            return;
+        }
+        setChars(decode(reader, length));
+    }
+
+    private static final String KSC5601 = "EUC_KR";
+    // 0 until the default encoding is looked up, then 1 for KS C 5601 and 2 for another.
+    private static int defaultEncoding;
+
+    // KS C 5601 text converts whole arrays at a time, without a reader or a writer.
+    private static boolean defaultIsKsc5601() {
+        if (defaultEncoding == 0) {
+            OutputStreamWriter writer = new OutputStreamWriter(new ByteArrayOutputStream(0));
+            defaultEncoding = KSC5601.equals(writer.getEncoding()) ? 1 : 2;
+        }
+        return defaultEncoding == 1;
     }
 
     private static void checkBounds(byte[] bytes, int offset, int length) {
@@ -237,6 +260,9 @@ public final class String {
     }
 
     public byte[] getBytes() {
+        if (defaultIsKsc5601()) {
+            return Encoder.toBytes(value, offset, count);
+        }
         ByteArrayOutputStream bytes = new ByteArrayOutputStream(count);
         return encode(bytes, new OutputStreamWriter(bytes));
     }
