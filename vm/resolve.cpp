@@ -194,6 +194,17 @@ namespace {
 const char* natKey(ConstantPool* pool, uint32_t index) {
     return pool->entries[pool->entries[index].refIndexes & 0xFFFF].name;
 }
+
+// A member that code of another class may not reach: a private one, or a package-private one
+// of an image class asked for by a class the image does not name. The image's classes trust
+// their package's fields (an Image's sizes, for its natives); a program's class that claims
+// the package is not of it. Library overrides carry image names and stay trusted.
+bool memberOutOfReach(uint32_t flags, ClassSlot* owner, ClassSlot* asker) {
+    if (owner == asker) return false;
+    if (flags & ACC_PRIVATE) return true;
+    if (flags & (ACC_PUBLIC | ACC_PROTECTED)) return false;
+    return findImageClass(owner->info->name) == owner && !findImageClass(asker->info->name);
+}
 } // namespace
 
 Ref resolveMethodRef(MethodRecord** out, MethodRecord* current, uint32_t index,
@@ -218,6 +229,10 @@ Ref resolveMethodRef(MethodRecord** out, MethodRecord* current, uint32_t index,
         return newError();
     }
     if (((m->accessFlags & ACC_STATIC) != 0) != staticExpected) {
+        return newError();
+    }
+    if (memberOutOfReach(m->accessFlags, m->cls, current->cls)) {
+        vmLog("IllegalAccessError:%s Class:%s\n", key, c->info->name);
         return newError();
     }
     pool->entries[index].method = m;
@@ -251,7 +266,7 @@ Ref resolveFieldRef(FieldRecord** out, MethodRecord* current, uint32_t index, ui
         return newError();
     }
     // Natives trust the private fields of their classes (a String's value, offset and count).
-    if ((f->accessFlags & ACC_PRIVATE) && f->cls != current->cls) {
+    if (memberOutOfReach(f->accessFlags, f->cls, current->cls)) {
         vmLog("IllegalAccessError:%s Class:%s\n", key, c->info->name);
         return newError();
     }

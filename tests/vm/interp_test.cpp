@@ -155,6 +155,17 @@ TEST(ForgedReferences, LoadedCodeReachesNoPrivateFieldAndExtendsNoFinalClass) {
     EXPECT_EQ(r.console.find("subclass made"), std::string::npos);
 }
 
+TEST(ForgedReferences, AProgramClassInAnImagePackageGetsNoneOfItsPackagePrivateMembers) {
+    VmRunResult r = run("org.kwis.msp.lcdui.Claimed");
+    for (const char* line :
+         {"IllegalAccessError:Lorg/kwis/msp/lcdui/ImageElement;+playing "
+          "Class:org/kwis/msp/lcdui/Image",
+          "\nfield refused\n",
+          "IllegalAccessError:(I)V+removeAllImage Class:org/kwis/msp/lcdui/Image",
+          "\nmethod refused\n", "\nown 7\n"})
+        EXPECT_NE(r.console.find(line), std::string::npos) << line << "\n" << r.console;
+}
+
 // Replaces every `from` in bytes by `to` (same length); answers how many there were.
 int patchBytes(std::vector<uint8_t>& bytes, const std::vector<uint8_t>& from,
                const std::vector<uint8_t>& to) {
