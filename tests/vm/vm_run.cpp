@@ -164,7 +164,10 @@ std::string programOutput(const std::string& console) {
         "not found .*|open fail .*|exceed max thread count!!!|prg thread full empty!!!|"
         "getobjLock Error|allocLock Error|IDB count .*|gc invoking \\.* |[* ][0-9]+ : "
         "0x.*|\t.*|All Thread Wait For Event");
-    std::istringstream in(console);
+    // A thread's end is reported between two slices of another thread, which may be in the
+    // middle of writing a line; take the report out wherever it fell.
+    static const std::regex threadEnd("gthread_exit [0-9]+\n");
+    std::istringstream in(std::regex_replace(console, threadEnd, ""));
     std::string line, out;
     while (std::getline(in, line)) {
         for (const char* prefix : {"out of memory!!!", "gc op stack overflow!!!"}) {
