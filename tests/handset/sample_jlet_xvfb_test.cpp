@@ -48,9 +48,7 @@ TEST(SampleJletUnderXvfb, RunsOnTheSkinAndEndsOnTheEndKey) {
     int out = -1;
     pid_t emu = spawn({HANDEMU_BINARY, "-classpath", SAMPLE_JAR, "-SKIN=" DEFAULT_SKIN,
                        "org.kwis.msp.lcdui.Main", "SampleJlet"},
-                      {"DISPLAY=" + x.name(), "QT_QPA_PLATFORM=xcb", "SDL_AUDIODRIVER=dummy",
-                       "XDG_RUNTIME_DIR=/tmp", "LSAN_OPTIONS=suppressions=" QT_XCB_LEAKS},
-                      home.string(), &out);
+                      x.handemuEnvironment(QT_XCB_LEAKS), home.string(), &out);
     ASSERT_GT(emu, 0);
     EXPECT_EQ(waitForLine(out, "lcdui.Main Start :", 20000), "lcdui.Main Start :SampleJlet");
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <vector>
 
 #include "handset/skin_picture.h"
 
@@ -104,6 +105,11 @@ public:
     }
     bool up() const { return std::filesystem::exists(socket_); }
     const std::string& name() const { return name_; }
+    // What Handemu needs to show its window here; Qt's own leaks go to the suppressions file.
+    std::vector<std::string> handemuEnvironment(const std::string& leakSuppressions) const {
+        return {"DISPLAY=" + name_, "QT_QPA_PLATFORM=xcb", "SDL_AUDIODRIVER=dummy",
+                "XDG_RUNTIME_DIR=/tmp", "LSAN_OPTIONS=suppressions=" + leakSuppressions};
+    }
 
     QImage screenshot(const std::string& file) const {
         std::string path = (std::filesystem::current_path() / file).string();

@@ -142,9 +142,7 @@ TEST_F(ScreenDrawing, WindowGrabShowsTheScene) {
     int out = -1;
     pid_t emu = spawn({HANDEMU_BINARY, "-classpath", jar, "-SKIN=" DEFAULT_SKIN,
                        "org.kwis.msp.lcdui.Main", "lcdui.DrawJlet"},
-                      {"DISPLAY=" + x.name(), "QT_QPA_PLATFORM=xcb", "SDL_AUDIODRIVER=dummy",
-                       "XDG_RUNTIME_DIR=/tmp", "LSAN_OPTIONS=suppressions=" QT_XCB_LEAKS},
-                      home.string(), &out);
+                      x.handemuEnvironment(QT_XCB_LEAKS), home.string(), &out);
     ASSERT_GT(emu, 0);
     EXPECT_EQ(waitForLine(out, "pixels differing", 30000), "pixels differing 0");
     EXPECT_EQ(waitForLine(out, "== drawn", 10000), "== drawn");
