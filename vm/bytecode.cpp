@@ -14,9 +14,10 @@ struct OpInfo {
     int8_t length;
     int8_t pop;
     int8_t push;
+    bool known;
 };
 
-constexpr OpInfo kInvalid = {"invalid", 0, 0, 0};
+constexpr OpInfo kInvalid = {"invalid", 0, 0, 0, false};
 
 struct OpTable {
     OpInfo ops[256];
@@ -24,243 +25,24 @@ struct OpTable {
         for (auto& op : ops) {
             op = kInvalid;
         }
-        const OpInfo standard[] = {
-            {"nop", 1, 0, 0},
-            {"aconst_null", 1, 0, 1},
-            {"iconst_m1", 1, 0, 1},
-            {"iconst_0", 1, 0, 1},
-            {"iconst_1", 1, 0, 1},
-            {"iconst_2", 1, 0, 1},
-            {"iconst_3", 1, 0, 1},
-            {"iconst_4", 1, 0, 1},
-            {"iconst_5", 1, 0, 1},
-            {"lconst_0", 1, 0, 2},
-            {"lconst_1", 1, 0, 2},
-            {"fconst_0", 1, 0, 1},
-            {"fconst_1", 1, 0, 1},
-            {"fconst_2", 1, 0, 1},
-            {"dconst_0", 1, 0, 2},
-            {"dconst_1", 1, 0, 2},
-            {"bipush", 2, 0, 1},
-            {"sipush", 3, 0, 1},
-            {"ldc", 2, 0, 1},
-            {"ldc_w", 3, 0, 1},
-            {"ldc2_w", 3, 0, 2},
-            {"iload", 2, 0, 1},
-            {"lload", 2, 0, 2},
-            {"fload", 2, 0, 1},
-            {"dload", 2, 0, 2},
-            {"aload", 2, 0, 1},
-            {"iload_0", 1, 0, 1},
-            {"iload_1", 1, 0, 1},
-            {"iload_2", 1, 0, 1},
-            {"iload_3", 1, 0, 1},
-            {"lload_0", 1, 0, 2},
-            {"lload_1", 1, 0, 2},
-            {"lload_2", 1, 0, 2},
-            {"lload_3", 1, 0, 2},
-            {"fload_0", 1, 0, 1},
-            {"fload_1", 1, 0, 1},
-            {"fload_2", 1, 0, 1},
-            {"fload_3", 1, 0, 1},
-            {"dload_0", 1, 0, 2},
-            {"dload_1", 1, 0, 2},
-            {"dload_2", 1, 0, 2},
-            {"dload_3", 1, 0, 2},
-            {"aload_0", 1, 0, 1},
-            {"aload_1", 1, 0, 1},
-            {"aload_2", 1, 0, 1},
-            {"aload_3", 1, 0, 1},
-            {"iaload", 1, 2, 1},
-            {"laload", 1, 2, 2},
-            {"faload", 1, 2, 1},
-            {"daload", 1, 2, 2},
-            {"aaload", 1, 2, 1},
-            {"baload", 1, 2, 1},
-            {"caload", 1, 2, 1},
-            {"saload", 1, 2, 1},
-            {"istore", 2, 1, 0},
-            {"lstore", 2, 2, 0},
-            {"fstore", 2, 1, 0},
-            {"dstore", 2, 2, 0},
-            {"astore", 2, 1, 0},
-            {"istore_0", 1, 1, 0},
-            {"istore_1", 1, 1, 0},
-            {"istore_2", 1, 1, 0},
-            {"istore_3", 1, 1, 0},
-            {"lstore_0", 1, 2, 0},
-            {"lstore_1", 1, 2, 0},
-            {"lstore_2", 1, 2, 0},
-            {"lstore_3", 1, 2, 0},
-            {"fstore_0", 1, 1, 0},
-            {"fstore_1", 1, 1, 0},
-            {"fstore_2", 1, 1, 0},
-            {"fstore_3", 1, 1, 0},
-            {"dstore_0", 1, 2, 0},
-            {"dstore_1", 1, 2, 0},
-            {"dstore_2", 1, 2, 0},
-            {"dstore_3", 1, 2, 0},
-            {"astore_0", 1, 1, 0},
-            {"astore_1", 1, 1, 0},
-            {"astore_2", 1, 1, 0},
-            {"astore_3", 1, 1, 0},
-            {"iastore", 1, 3, 0},
-            {"lastore", 1, 4, 0},
-            {"fastore", 1, 3, 0},
-            {"dastore", 1, 4, 0},
-            {"aastore", 1, 3, 0},
-            {"bastore", 1, 3, 0},
-            {"castore", 1, 3, 0},
-            {"sastore", 1, 3, 0},
-            {"pop", 1, 1, 0},
-            {"pop2", 1, 2, 0},
-            {"dup", 1, 1, 2},
-            {"dup_x1", 1, 2, 3},
-            {"dup_x2", 1, 3, 4},
-            {"dup2", 1, 2, 4},
-            {"dup2_x1", 1, 3, 5},
-            {"dup2_x2", 1, 4, 6},
-            {"swap", 1, 2, 2},
-            {"iadd", 1, 2, 1},
-            {"ladd", 1, 4, 2},
-            {"fadd", 1, 2, 1},
-            {"dadd", 1, 4, 2},
-            {"isub", 1, 2, 1},
-            {"lsub", 1, 4, 2},
-            {"fsub", 1, 2, 1},
-            {"dsub", 1, 4, 2},
-            {"imul", 1, 2, 1},
-            {"lmul", 1, 4, 2},
-            {"fmul", 1, 2, 1},
-            {"dmul", 1, 4, 2},
-            {"idiv", 1, 2, 1},
-            {"ldiv", 1, 4, 2},
-            {"fdiv", 1, 2, 1},
-            {"ddiv", 1, 4, 2},
-            {"irem", 1, 2, 1},
-            {"lrem", 1, 4, 2},
-            {"frem", 1, 2, 1},
-            {"drem", 1, 4, 2},
-            {"ineg", 1, 1, 1},
-            {"lneg", 1, 2, 2},
-            {"fneg", 1, 1, 1},
-            {"dneg", 1, 2, 2},
-            {"ishl", 1, 2, 1},
-            {"lshl", 1, 3, 2},
-            {"ishr", 1, 2, 1},
-            {"lshr", 1, 3, 2},
-            {"iushr", 1, 2, 1},
-            {"lushr", 1, 3, 2},
-            {"iand", 1, 2, 1},
-            {"land", 1, 4, 2},
-            {"ior", 1, 2, 1},
-            {"lor", 1, 4, 2},
-            {"ixor", 1, 2, 1},
-            {"lxor", 1, 4, 2},
-            {"iinc", 3, 0, 0},
-            {"i2l", 1, 1, 2},
-            {"i2f", 1, 1, 1},
-            {"i2d", 1, 1, 2},
-            {"l2i", 1, 2, 1},
-            {"l2f", 1, 2, 1},
-            {"l2d", 1, 2, 2},
-            {"f2i", 1, 1, 1},
-            {"f2l", 1, 1, 2},
-            {"f2d", 1, 1, 2},
-            {"d2i", 1, 2, 1},
-            {"d2l", 1, 2, 2},
-            {"d2f", 1, 2, 1},
-            {"i2b", 1, 1, 1},
-            {"i2c", 1, 1, 1},
-            {"i2s", 1, 1, 1},
-            {"lcmp", 1, 4, 1},
-            {"fcmpl", 1, 2, 1},
-            {"fcmpg", 1, 2, 1},
-            {"dcmpl", 1, 4, 1},
-            {"dcmpg", 1, 4, 1},
-            {"ifeq", 3, 1, 0},
-            {"ifne", 3, 1, 0},
-            {"iflt", 3, 1, 0},
-            {"ifge", 3, 1, 0},
-            {"ifgt", 3, 1, 0},
-            {"ifle", 3, 1, 0},
-            {"if_icmpeq", 3, 2, 0},
-            {"if_icmpne", 3, 2, 0},
-            {"if_icmplt", 3, 2, 0},
-            {"if_icmpge", 3, 2, 0},
-            {"if_icmpgt", 3, 2, 0},
-            {"if_icmple", 3, 2, 0},
-            {"if_acmpeq", 3, 2, 0},
-            {"if_acmpne", 3, 2, 0},
-            {"goto", 3, 0, 0},
-            {"jsr", 3, 0, 1},
-            {"ret", 2, 0, 0},
-            {"tableswitch", 0, 1, 0},
-            {"lookupswitch", 0, 1, 0},
-            {"ireturn", 1, 1, 0},
-            {"lreturn", 1, 2, 0},
-            {"freturn", 1, 1, 0},
-            {"dreturn", 1, 2, 0},
-            {"areturn", 1, 1, 0},
-            {"return", 1, 0, 0},
-            {"getstatic", 3, -1, -1},
-            {"putstatic", 3, -1, -1},
-            {"getfield", 3, -1, -1},
-            {"putfield", 3, -1, -1},
-            {"invokevirtual", 3, -1, -1},
-            {"invokespecial", 3, -1, -1},
-            {"invokestatic", 3, -1, -1},
-            {"invokeinterface", 5, -1, -1},
-            {"invokedynamic", 0, 0, 0},
-            {"new", 3, 0, 1},
-            {"newarray", 2, 1, 1},
-            {"anewarray", 3, 1, 1},
-            {"arraylength", 1, 1, 1},
-            {"athrow", 1, 1, 0},
-            {"checkcast", 3, 1, 1},
-            {"instanceof", 3, 1, 1},
-            {"monitorenter", 1, 1, 0},
-            {"monitorexit", 1, 1, 0},
-            {"wide", 0, 0, 0},
-            {"multianewarray", 4, -1, 1},
-            {"ifnull", 3, 1, 0},
-            {"ifnonnull", 3, 1, 0},
-            {"goto_w", 5, 0, 0},
-            {"jsr_w", 5, 0, 1},
-        };
-        for (int i = 0; i < 202; i++) {
-            ops[i] = standard[i];
-        }
-        ops[186] = {"invokedynamic", 0, 0, 0};
-        ops[202] = {"breakpoint", 1, 0, 0};
-        ops[208] = {"getfield_quick", 3, 1, 1};
-        ops[209] = {"putfield_quick", 3, 2, 0};
-        ops[210] = {"getfield2_quick", 3, 1, 2};
-        ops[211] = {"putfield2_quick", 3, 3, 0};
-        ops[212] = {"getstatic_quick", 3, 0, 1};
-        ops[213] = {"putstatic_quick", 3, 1, 0};
-        ops[214] = {"getstatic2_quick", 3, 0, 2};
-        ops[215] = {"putstatic2_quick", 3, 2, 0};
-        ops[216] = {"invokevirtual_quick", 3, -1, -1};
-        ops[217] = {"invokespecial_quick", 3, -1, -1};
-        ops[219] = {"invokestatic_quick", 3, -1, -1};
-        ops[220] = {"invokeinterface_quick", 5, -1, -1};
-        ops[223] = {"new_quick", 3, 0, 1};
-        ops[224] = {"anewarray_quick", 3, 1, 1};
-        ops[225] = {"multianewarray_quick", 4, -1, 1};
-        ops[226] = {"checkcast_quick", 3, 1, 1};
-        ops[227] = {"instanceof_quick", 3, 1, 1};
-        ops[228] = {"invokevirtual_quick_w", 3, -1, -1};
-        ops[231] = {"getstatic_quick_init", 3, 0, 1};
-        ops[232] = {"getstatic2_quick_init", 3, 0, 2};
-        ops[233] = {"putstatic_quick_init", 3, 1, 0};
-        ops[234] = {"putstatic2_quick_init", 3, 2, 0};
-        ops[235] = {"new_quick_init", 3, 0, 1};
-        ops[236] = {"invokestatic_quick_init", 3, -1, -1};
-        ops[237] = {"anewarray_image_quick", 3, 1, 1};
+#define HM_OPCODE_INFO(E, name, code, length, pop, push, handler)                                  \
+    ops[code] = {#name, length, pop, push, true};
+        HM_OPCODES(HM_OPCODE_INFO)
+#undef HM_OPCODE_INFO
     }
 };
 constexpr OpTable kOps;
+
+// The code check and the lengths need every standard opcode.
+constexpr bool standardSetComplete() {
+    for (int op = 0; op <= 201; op++) {
+        if (op != 186 && !kOps.ops[op].known) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(standardSetComplete(), "the opcode table lacks a standard opcode");
 
 bool isLoadOrStore(uint8_t op) {
     return (op >= 21 && op <= 25) || (op >= 54 && op <= 58);
@@ -273,6 +55,81 @@ bool isWideLocal(uint8_t op) {
 
 const char* opcodeName(uint8_t op) {
     return kOps.ops[op].name;
+}
+
+bool quickenInstruction(uint8_t* at, const QuickFacts& f) {
+    uint8_t op = at[0];
+    uint8_t quick;
+    switch (op) {
+    case OP_GETSTATIC:
+        quick = f.wide ? (f.initialised ? OP_GETSTATIC2_QUICK : OP_GETSTATIC2_QUICK_INIT)
+                       : (f.initialised ? OP_GETSTATIC_QUICK : OP_GETSTATIC_QUICK_INIT);
+        break;
+    case OP_PUTSTATIC:
+        quick = f.wide ? (f.initialised ? OP_PUTSTATIC2_QUICK : OP_PUTSTATIC2_QUICK_INIT)
+                       : (f.initialised ? OP_PUTSTATIC_QUICK : OP_PUTSTATIC_QUICK_INIT);
+        break;
+    case OP_GETFIELD: quick = f.wide ? OP_GETFIELD2_QUICK : OP_GETFIELD_QUICK; break;
+    case OP_PUTFIELD: quick = f.wide ? OP_PUTFIELD2_QUICK : OP_PUTFIELD_QUICK; break;
+    case OP_INVOKEVIRTUAL:
+        if (vtableOperandsFit(f.argBytes, f.vtableIndex)) {
+            at[1] = uint8_t(f.argBytes - 4);
+            at[2] = uint8_t(f.vtableIndex);
+            at[0] = OP_INVOKEVIRTUAL_QUICK;
+            return true;
+        }
+        quick = OP_INVOKEVIRTUAL_QUICK_W;
+        break;
+    case OP_INVOKESPECIAL: quick = OP_INVOKESPECIAL_QUICK; break;
+    case OP_INVOKESTATIC:
+        quick = f.initialised ? OP_INVOKESTATIC_QUICK : OP_INVOKESTATIC_QUICK_INIT;
+        break;
+    case OP_INVOKEINTERFACE: quick = OP_INVOKEINTERFACE_QUICK; break;
+    case OP_NEW: quick = f.initialised ? OP_NEW_QUICK : OP_NEW_QUICK_INIT; break;
+    case OP_ANEWARRAY: quick = OP_ANEWARRAY_QUICK; break;
+    case OP_CHECKCAST: quick = OP_CHECKCAST_QUICK; break;
+    case OP_INSTANCEOF: quick = OP_INSTANCEOF_QUICK; break;
+    case OP_MULTIANEWARRAY: quick = OP_MULTIANEWARRAY_QUICK; break;
+    default: return false;
+    }
+    if (f.operand > 0xFFFF) {
+        return false;
+    }
+    at[1] = uint8_t(f.operand >> 8);
+    at[2] = uint8_t(f.operand);
+    at[0] = quick;
+    return true;
+}
+
+uint8_t standardOpcode(uint8_t op) {
+    switch (op) {
+    case OP_GETFIELD_QUICK:
+    case OP_GETFIELD2_QUICK: return OP_GETFIELD;
+    case OP_PUTFIELD_QUICK:
+    case OP_PUTFIELD2_QUICK: return OP_PUTFIELD;
+    case OP_GETSTATIC_QUICK:
+    case OP_GETSTATIC2_QUICK:
+    case OP_GETSTATIC_QUICK_INIT:
+    case OP_GETSTATIC2_QUICK_INIT: return OP_GETSTATIC;
+    case OP_PUTSTATIC_QUICK:
+    case OP_PUTSTATIC2_QUICK:
+    case OP_PUTSTATIC_QUICK_INIT:
+    case OP_PUTSTATIC2_QUICK_INIT: return OP_PUTSTATIC;
+    case OP_INVOKEVIRTUAL_QUICK:
+    case OP_INVOKEVIRTUAL_QUICK_W: return OP_INVOKEVIRTUAL;
+    case OP_INVOKESPECIAL_QUICK: return OP_INVOKESPECIAL;
+    case OP_INVOKESTATIC_QUICK:
+    case OP_INVOKESTATIC_QUICK_INIT: return OP_INVOKESTATIC;
+    case OP_INVOKEINTERFACE_QUICK: return OP_INVOKEINTERFACE;
+    case OP_NEW_QUICK:
+    case OP_NEW_QUICK_INIT: return OP_NEW;
+    case OP_ANEWARRAY_QUICK:
+    case OP_ANEWARRAY_IMAGE_QUICK: return OP_ANEWARRAY;
+    case OP_MULTIANEWARRAY_QUICK: return OP_MULTIANEWARRAY;
+    case OP_CHECKCAST_QUICK: return OP_CHECKCAST;
+    case OP_INSTANCEOF_QUICK: return OP_INSTANCEOF;
+    default: return op;
+    }
 }
 
 uint32_t countArgWords(const char* d) {

@@ -1,67 +1,20 @@
 // Bytecode facts shared by the loader's code check, the image tool and the interpreter:
-// opcode numbers and names, instruction lengths, and the load-time check that keeps every
-// instruction inside its frame (the JVM specification, chapter 6, gives the standard set).
+// opcode numbers and names (from the table in vm/opcodes.h), instruction lengths, and the
+// load-time check that keeps every instruction inside its frame (the JVM specification,
+// chapter 6, gives the standard set).
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "vm/opcodes.h"
+
 struct ConstantPool;
 
 enum Opcode : uint8_t {
-    OP_LDC = 18,
-    OP_LDC_W = 19,
-    OP_LDC2_W = 20,
-    OP_IINC = 132,
-    OP_GOTO = 167,
-    OP_JSR = 168,
-    OP_RET = 169,
-    OP_TABLESWITCH = 170,
-    OP_LOOKUPSWITCH = 171,
-    OP_GETSTATIC = 178,
-    OP_PUTSTATIC = 179,
-    OP_GETFIELD = 180,
-    OP_PUTFIELD = 181,
-    OP_INVOKEVIRTUAL = 182,
-    OP_INVOKESPECIAL = 183,
-    OP_INVOKESTATIC = 184,
-    OP_INVOKEINTERFACE = 185,
-    OP_NEW = 187,
-    OP_NEWARRAY = 188,
-    OP_ANEWARRAY = 189,
-    OP_CHECKCAST = 192,
-    OP_INSTANCEOF = 193,
-    OP_WIDE = 196,
-    OP_MULTIANEWARRAY = 197,
-    OP_GOTO_W = 200,
-    OP_JSR_W = 201,
-    OP_BREAKPOINT = 202,
-    // Quick forms (the class image uses them; loaded code is rewritten into them).
-    OP_GETFIELD_QUICK = 208,
-    OP_PUTFIELD_QUICK = 209,
-    OP_GETFIELD2_QUICK = 210,
-    OP_PUTFIELD2_QUICK = 211,
-    OP_GETSTATIC_QUICK = 212,
-    OP_PUTSTATIC_QUICK = 213,
-    OP_GETSTATIC2_QUICK = 214,
-    OP_PUTSTATIC2_QUICK = 215,
-    OP_INVOKEVIRTUAL_QUICK = 216,
-    OP_INVOKESPECIAL_QUICK = 217,
-    OP_INVOKESTATIC_QUICK = 219,
-    OP_INVOKEINTERFACE_QUICK = 220,
-    OP_NEW_QUICK = 223,
-    OP_ANEWARRAY_QUICK = 224,
-    OP_MULTIANEWARRAY_QUICK = 225,
-    OP_CHECKCAST_QUICK = 226,
-    OP_INSTANCEOF_QUICK = 227,
-    OP_INVOKEVIRTUAL_QUICK_W = 228,
-    OP_GETSTATIC_QUICK_INIT = 231,
-    OP_GETSTATIC2_QUICK_INIT = 232,
-    OP_PUTSTATIC_QUICK_INIT = 233,
-    OP_PUTSTATIC2_QUICK_INIT = 234,
-    OP_NEW_QUICK_INIT = 235,
-    OP_INVOKESTATIC_QUICK_INIT = 236,
-    OP_ANEWARRAY_IMAGE_QUICK = 237,
+#define HM_OPCODE_ENUM(E, name, code, length, pop, push, handler) OP_##E = code,
+    HM_OPCODES(HM_OPCODE_ENUM)
+#undef HM_OPCODE_ENUM
 };
 
 // Mnemonic of an opcode ("getfield_quick"); "invalid" for unassigned ones.
@@ -83,6 +36,27 @@ inline int32_t readS32(const uint8_t* p) {
 inline uint32_t switchOperands(uint32_t pc) {
     return (pc + 4) & ~3u;
 }
+
+// Quickening: the one set of rules by which the loader (on an instruction's first execution)
+// and the image tool (for the whole class image) rewrite a standard instruction that names a
+// pool entry into its quick form.
+struct QuickFacts {
+    bool wide = false;        // getstatic..putfield: a field of type J or D
+    bool initialised = false; // getstatic, putstatic, invokestatic, new: the class is ready
+    uint32_t operand = 0;     // the quick form's 16-bit operand: pool index or field offset
+    uint32_t argBytes = 0;    // invokevirtual: the resolved method's argument bytes
+    uint32_t vtableIndex = 0; // invokevirtual: its vtable index
+};
+// Whether invokevirtual's quick form carries its method as (argument bytes - 4, vtable index)
+// bytes rather than as a pool index (invokevirtual_quick_w).
+inline bool vtableOperandsFit(uint32_t argBytes, uint32_t vtableIndex) {
+    return argBytes >= 4 && argBytes < 260 && vtableIndex < 256;
+}
+// Rewrites the instruction at `at` (opcode 178-185, 187, 189, 192, 193 or 197) into its quick
+// form; false, with nothing changed, when the operand does not fit.
+bool quickenInstruction(uint8_t* at, const QuickFacts& facts);
+// The standard opcode a quick form stands for (the listing's name); others unchanged.
+uint8_t standardOpcode(uint8_t op);
 
 // Argument words of a method descriptor ("(IJ[B)V" gives 4), stopping at ')'.
 uint32_t countArgWords(const char* descriptor);

@@ -29,6 +29,9 @@
 #define HM_LIKELY(x) __builtin_expect(!!(x), 1)
 #define HM_UNLIKELY(x) __builtin_expect(!!(x), 0)
 
+// A handler that no opcode of the table reaches is a fault of the table.
+#pragma GCC diagnostic error "-Wunused-label"
+
 namespace {
 
 inline float asFloat(Slot s) {
@@ -126,80 +129,17 @@ int rvk_interpret() {
 }
 
 int interpretLoop() {
-#define OPCODES(X)                                                                                                                                                                                                                                                                                                                                                                                                  \
-    X(nop)                                                                                                                                                                                                                                                                                                                                                                                                          \
-    X(aconst_null)                                                                                                                                                                                                                                                                                                                                                                                                  \
-    X(iconst_m1) X(iconst_0) X(iconst_1) X(iconst_2) X(iconst_3) X(iconst_4) X(iconst_5) X(                                                                                                                                                                                                                                                                                                                         \
-        lconst_0) X(lconst_1) X(fconst_0) X(fconst_1) X(fconst_2) X(dconst_0) X(dconst_1)                                                                                                                                                                                                                                                                                                                           \
-        X(bipush) X(sipush) X(ldc) X(ldc_w) X(ldc2_w) X(iload) X(lload) X(fload) X(dload) X(aload)                                                                                                                                                                                                                                                                                                                  \
-            X(iload_0) X(iload_1) X(iload_2) X(iload_3) X(lload_0) X(lload_1) X(lload_2)                                                                                                                                                                                                                                                                                                                            \
-                X(lload_3) X(fload_0) X(fload_1) X(fload_2) X(fload_3) X(dload_0) X(dload_1)                                                                                                                                                                                                                                                                                                                        \
-                    X(dload_2) X(dload_3) X(aload_0) X(aload_1) X(aload_2) X(aload_3) X(iaload) X(                                                                                                                                                                                                                                                                                                                  \
-                        laload) X(faload) X(daload) X(aaload) X(baload) X(caload) X(saload)                                                                                                                                                                                                                                                                                                                         \
-                        X(istore) X(lstore) X(fstore) X(dstore) X(astore) X(istore_0) X(istore_1)                                                                                                                                                                                                                                                                                                                   \
-                            X(istore_2) X(istore_3) X(lstore_0) X(lstore_1) X(lstore_2)                                                                                                                                                                                                                                                                                                                             \
-                                X(lstore_3) X(fstore_0) X(fstore_1) X(fstore_2) X(fstore_3)                                                                                                                                                                                                                                                                                                                         \
-                                    X(dstore_0) X(dstore_1) X(dstore_2) X(dstore_3) X(astore_0)                                                                                                                                                                                                                                                                                                                     \
-                                        X(astore_1) X(astore_2) X(astore_3) X(iastore) X(lastore)                                                                                                                                                                                                                                                                                                                   \
-                                            X(fastore) X(dastore) X(aastore) X(bastore) X(castore)                                                                                                                                                                                                                                                                                                                  \
-                                                X(sastore) X(pop) X(pop2) X(dup) X(dup_x1)                                                                                                                                                                                                                                                                                                                          \
-                                                    X(dup_x2) X(dup2) X(dup2_x1) X(dup2_x2)                                                                                                                                                                                                                                                                                                                         \
-                                                        X(swap) X(iadd) X(ladd) X(fadd) X(dadd)                                                                                                                                                                                                                                                                                                                     \
-                                                            X(isub) X(lsub) X(fsub) X(dsub)                                                                                                                                                                                                                                                                                                                         \
-                                                                X(imul) X(lmul) X(fmul) X(dmul)                                                                                                                                                                                                                                                                                                                     \
-                                                                    X(idiv) X(ldiv) X(fdiv)                                                                                                                                                                                                                                                                                                                         \
-                                                                        X(ddiv) X(irem) X(lrem) X(                                                                                                                                                                                                                                                                                                                  \
-                                                                            frem) X(drem) X(ineg) X(lneg) X(fneg) X(dneg) X(ishl) X(lshl)                                                                                                                                                                                                                                                                           \
-                                                                            X(                                                                                                                                                                                                                                                                                                                                      \
-                                                                                ishr) X(lshr)                                                                                                                                                                                                                                                                                                                       \
-                                                                                X(iushr) X(lushr) X(iand) X(land) X(                                                                                                                                                                                                                                                                                                \
-                                                                                    ior) X(lor) X(ixor) X(lxor) X(iinc)                                                                                                                                                                                                                                                                                             \
-                                                                                    X(i2l) X(i2f) X(i2d) X(                                                                                                                                                                                                                                                                                                         \
-                                                                                        l2i) X(l2f) X(l2d) X(f2i)                                                                                                                                                                                                                                                                                                   \
-                                                                                        X(f2l) X(f2d) X(d2i) X(                                                                                                                                                                                                                                                                                                     \
-                                                                                            d2l) X(d2f) X(i2b)                                                                                                                                                                                                                                                                                                      \
-                                                                                            X(i2c) X(i2s) X(lcmp) X(                                                                                                                                                                                                                                                                                                \
-                                                                                                fcmpl) X(fcmpg)                                                                                                                                                                                                                                                                                                     \
-                                                                                                X(dcmpl) X(dcmpg) X(                                                                                                                                                                                                                                                                                                \
-                                                                                                    ifeq) X(ifne)                                                                                                                                                                                                                                                                                                   \
-                                                                                                    X(                                                                                                                                                                                                                                                                                                              \
-                                                                                                        iflt) X(ifge)                                                                                                                                                                                                                                                                                               \
-                                                                                                        X(ifgt)                                                                                                                                                                                                                                                                                                     \
-                                                                                                            X(ifle)                                                                                                                                                                                                                                                                                                 \
-                                                                                                                X(if_icmpeq)                                                                                                                                                                                                                                                                                        \
-                                                                                                                    X(if_icmpne)                                                                                                                                                                                                                                                                                    \
-                                                                                                                        X(if_icmplt)                                                                                                                                                                                                                                                                                \
-                                                                                                                            X(if_icmpge)                                                                                                                                                                                                                                                                            \
-                                                                                                                                X(if_icmpgt)                                                                                                                                                                                                                                                                        \
-                                                                                                                                    X(if_icmple) X(if_acmpeq) X(if_acmpne) X(goto) X(jsr) X(ret) X(tableswitch) X(lookupswitch) X(ireturn) X(lreturn) X(freturn) X(dreturn) X(areturn) X(return ) X(resolving) X(resolving) X(resolving) X(resolving) X(resolving) X(resolving) X(resolving) X(resolving) X(bad) X( \
-                                                                                                                                        resolving) X(newarray) X(resolving) X(arraylength) X(athrow) X(resolving) X(resolving) X(monitorenter) X(monitorexit) X(wide)                                                                                                                                               \
-                                                                                                                                        X(resolving) X(ifnull) X(                                                                                                                                                                                                                                                   \
-                                                                                                                                            ifnonnull) X(goto_w)                                                                                                                                                                                                                                                    \
-                                                                                                                                            X(jsr_w) X(                                                                                                                                                                                                                                                             \
-                                                                                                                                                breakpoint)                                                                                                                                                                                                                                                         \
-                                                                                                                                                X(bad) X(bad) X(                                                                                                                                                                                                                                                    \
-                                                                                                                                                    bad)                                                                                                                                                                                                                                                            \
-                                                                                                                                                    X(bad) X(                                                                                                                                                                                                                                                       \
-                                                                                                                                                        bad)                                                                                                                                                                                                                                                        \
-                                                                                                                                                        X(                                                                                                                                                                                                                                                          \
-                                                                                                                                                            getfield_quick) X(putfield_quick) X(getfield2_quick) X(putfield2_quick) X(getstatic_quick) X(putstatic_quick)                                                                                                                                           \
-                                                                                                                                                            X(getstatic2_quick)                                                                                                                                                                                                                                     \
-                                                                                                                                                                X(                                                                                                                                                                                                                                                  \
-                                                                                                                                                                    putstatic2_quick) X(invokevirtual_quick) X(invokespecial_quick) X(bad) X(invokestatic_quick) X(invokeinterface_quick) X(bad) X(bad)                                                                                                             \
-                                                                                                                                                                    X(                                                                                                                                                                                                                                              \
-                                                                                                                                                                        new_quick) X(anewarray_quick) X(multianewarray_quick) X(checkcast_quick) X(instanceof_quick) X(invokevirtual_quick_w) X(bad) X(bad) X(getstatic_quick_init) X(getstatic2_quick_init) X(putstatic_quick_init)                                \
-                                                                                                                                                                        X(putstatic2_quick_init) X(new_quick_init) X(invokestatic_quick_init) X(anewarray_image_quick) X(bad) X(bad) X(class_init) X(class_init_done) X(thread_exit) X(bad) X(bad) X(bad)                                                           \
-                                                                                                                                                                            X(bad) X(bad) X(                                                                                                                                                                                                                        \
-                                                                                                                                                                                bad) X(bad)                                                                                                                                                                                                                         \
-                                                                                                                                                                                X(bad) X(                                                                                                                                                                                                                           \
-                                                                                                                                                                                    bad) X(bad)                                                                                                                                                                                                                     \
-                                                                                                                                                                                    X(bad) X(                                                                                                                                                                                                                       \
-                                                                                                                                                                                        bad)                                                                                                                                                                                                                        \
-                                                                                                                                                                                        X(bad)
-#define LABEL_ADDRESS(name) &&op_##name,
-    static const void* const dispatch[] = {OPCODES(LABEL_ADDRESS)};
-#undef LABEL_ADDRESS
-    static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == 256);
+    // Every opcode of the table runs at its handler's label, every other byte at op_bad. A
+    // handler the table does not name is an unused label, which fails the build.
+    static const void* dispatch[256];
+    if (HM_UNLIKELY(dispatch[0] == nullptr)) {
+        for (const void*& entry : dispatch) {
+            entry = &&op_bad;
+        }
+#define HM_OPCODE_LABEL(E, name, code, length, pop, push, handler) dispatch[code] = &&op_##handler;
+        HM_OPCODES(HM_OPCODE_LABEL)
+#undef HM_OPCODE_LABEL
+    }
 
     int cStackMarker = 0;
     vmCStackTop = reinterpret_cast<uintptr_t>(&cStackMarker);
@@ -351,7 +291,6 @@ op_breakpoint:
     // Constants.
 op_nop:
     NEXT(1);
-op_aconst_null:
 op_iconst_0:
     *--sp = 0;
     NEXT(1);
@@ -420,102 +359,72 @@ op_ldc2_w : {
 
     // Locals.
 op_iload:
-op_fload:
-op_aload:
     *--sp = LOCAL(pc[1]);
     NEXT(2);
 op_lload:
-op_dload:
     sp -= 2;
     std::memcpy(sp, LOCAL_PAIR(pc[1]), 8);
     NEXT(2);
 op_iload_0:
-op_fload_0:
-op_aload_0:
     *--sp = LOCAL(0);
     NEXT(1);
 op_iload_1:
-op_fload_1:
-op_aload_1:
     *--sp = LOCAL(1);
     NEXT(1);
 op_iload_2:
-op_fload_2:
-op_aload_2:
     *--sp = LOCAL(2);
     NEXT(1);
 op_iload_3:
-op_fload_3:
-op_aload_3:
     *--sp = LOCAL(3);
     NEXT(1);
 op_lload_0:
-op_dload_0:
     sp -= 2;
     std::memcpy(sp, LOCAL_PAIR(0), 8);
     NEXT(1);
 op_lload_1:
-op_dload_1:
     sp -= 2;
     std::memcpy(sp, LOCAL_PAIR(1), 8);
     NEXT(1);
 op_lload_2:
-op_dload_2:
     sp -= 2;
     std::memcpy(sp, LOCAL_PAIR(2), 8);
     NEXT(1);
 op_lload_3:
-op_dload_3:
     sp -= 2;
     std::memcpy(sp, LOCAL_PAIR(3), 8);
     NEXT(1);
 op_istore:
-op_fstore:
-op_astore:
     LOCAL(pc[1]) = *sp++;
     NEXT(2);
 op_lstore:
-op_dstore:
     std::memcpy(LOCAL_PAIR(pc[1]), sp, 8);
     sp += 2;
     NEXT(2);
 op_istore_0:
-op_fstore_0:
-op_astore_0:
     LOCAL(0) = *sp++;
     NEXT(1);
 op_istore_1:
-op_fstore_1:
-op_astore_1:
     LOCAL(1) = *sp++;
     NEXT(1);
 op_istore_2:
-op_fstore_2:
-op_astore_2:
     LOCAL(2) = *sp++;
     NEXT(1);
 op_istore_3:
-op_fstore_3:
-op_astore_3:
     LOCAL(3) = *sp++;
     NEXT(1);
 op_lstore_0:
-op_dstore_0:
     std::memcpy(LOCAL_PAIR(0), sp, 8);
     sp += 2;
     NEXT(1);
 op_lstore_1:
-op_dstore_1:
     std::memcpy(LOCAL_PAIR(1), sp, 8);
     sp += 2;
     NEXT(1);
 op_lstore_2:
-op_dstore_2:
     std::memcpy(LOCAL_PAIR(2), sp, 8);
     sp += 2;
     NEXT(1);
 op_lstore_3:
-op_dstore_3:
     std::memcpy(LOCAL_PAIR(3), sp, 8);
     sp += 2;
     NEXT(1);
@@ -1100,11 +1009,8 @@ op_lookupswitch : {
         DISPATCH();                                                                                \
     } while (0)
 op_ireturn:
-op_freturn:
-op_areturn:
     RETURN_WORDS(1);
 op_lreturn:
-op_dreturn:
     RETURN_WORDS(2);
 op_return:
     RETURN_WORDS(0);
@@ -1393,6 +1299,4 @@ op_thread_exit:
     SAVE();
     gthread_exit();
     RESUME();
-
-#undef OPCODES
 }

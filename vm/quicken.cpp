@@ -26,11 +26,6 @@ Ref receiverAt(uint32_t argBytes) {
     return *reinterpret_cast<Slot*>(reinterpret_cast<uint8_t*>(vmSp) + argBytes - 4);
 }
 
-void put16(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v >> 8);
-    p[1] = uint8_t(v);
-}
-
 // invokeinterface looks its method up by key in the receiver's class at every execution;
 // the answer only changes when classes go away, so it is cached per class and key.
 struct InterfaceCacheEntry {
@@ -97,14 +92,9 @@ void resolveInstruction() {
             break;
         }
         // Until the class is initialised the quick form keeps checking.
-        bool ready = f->cls->state & CLASS_INITIALIZED;
-        if (op == OP_GETSTATIC) {
-            *pc = isWide(f) ? (ready ? OP_GETSTATIC2_QUICK : OP_GETSTATIC2_QUICK_INIT)
-                            : (ready ? OP_GETSTATIC_QUICK : OP_GETSTATIC_QUICK_INIT);
-        } else {
-            *pc = isWide(f) ? (ready ? OP_PUTSTATIC2_QUICK : OP_PUTSTATIC2_QUICK_INIT)
-                            : (ready ? OP_PUTSTATIC_QUICK : OP_PUTSTATIC_QUICK_INIT);
-        }
+        quickenInstruction(pc, QuickFacts{.wide = isWide(f),
+                                          .initialised = (f->cls->state & CLASS_INITIALIZED) != 0,
+                                          .operand = index});
         return;
     }
     case OP_GETFIELD:
@@ -117,13 +107,10 @@ void resolveInstruction() {
             error = preallocatedExceptions[PRE_NULL_POINTER];
             break;
         }
-        if (f->offset > 0xFFFF) {
+        if (!quickenInstruction(pc, QuickFacts{.wide = isWide(f), .operand = f->offset})) {
             error = rvk_newThrowable("java/lang/VirtualMachineError");
             break;
         }
-        put16(pc + 1, f->offset);
-        *pc = op == OP_GETFIELD ? (isWide(f) ? OP_GETFIELD2_QUICK : OP_GETFIELD_QUICK)
-                                : (isWide(f) ? OP_PUTFIELD2_QUICK : OP_PUTFIELD_QUICK);
         return;
     }
     case OP_INVOKEVIRTUAL:
@@ -134,28 +121,21 @@ void resolveInstruction() {
         if ((error = resolveMethodRef(&m, current, index, op == OP_INVOKESTATIC))) {
             break;
         }
-        if (op == OP_INVOKESTATIC) {
-            *pc = (m->cls->state & CLASS_INITIALIZED) ? OP_INVOKESTATIC_QUICK
-                                                      : OP_INVOKESTATIC_QUICK_INIT;
-            return;
+        QuickFacts facts{.initialised = (m->cls->state & CLASS_INITIALIZED) != 0,
+                         .operand = index,
+                         .argBytes = m->argBytes,
+                         .vtableIndex = m->vtableIndex};
+        if (op != OP_INVOKESTATIC) {
+            Ref receiver = receiverAt(m->argBytes);
+            if (!arenaRefValid(receiver)) {
+                error = rvk_badReference(receiver);
+                break;
+            }
+            if (op == OP_INVOKEINTERFACE) {
+                interfaceTarget(rvk_getClass(receiver), m); // a missing method ends the program
+            }
         }
-        Ref receiver = receiverAt(m->argBytes);
-        if (!arenaRefValid(receiver)) {
-            error = rvk_badReference(receiver);
-            break;
-        }
-        if (op == OP_INVOKESPECIAL) {
-            *pc = OP_INVOKESPECIAL_QUICK;
-        } else if (op == OP_INVOKEINTERFACE) {
-            interfaceTarget(rvk_getClass(receiver), m); // a missing method ends the program
-            *pc = OP_INVOKEINTERFACE_QUICK;
-        } else if (m->argBytes >= 260 || m->vtableIndex >= 256) {
-            *pc = OP_INVOKEVIRTUAL_QUICK_W;
-        } else {
-            pc[1] = uint8_t(m->argBytes - 4);
-            pc[2] = uint8_t(m->vtableIndex);
-            *pc = OP_INVOKEVIRTUAL_QUICK;
-        }
+        quickenInstruction(pc, facts);
         return;
     }
     case OP_INSTANCEOF:
@@ -181,22 +161,13 @@ void resolveInstruction() {
         if ((error = resolveClassRef(&c, vmCp, index, current->cls))) {
             break;
         }
-        switch (op) {
-        case OP_NEW:
-            *pc = (c->state & CLASS_INITIALIZED) ? OP_NEW_QUICK : OP_NEW_QUICK_INIT;
-            return;
-        case OP_ANEWARRAY: *pc = OP_ANEWARRAY_QUICK; return;
-        case OP_MULTIANEWARRAY: *pc = OP_MULTIANEWARRAY_QUICK; return;
-        case OP_INSTANCEOF: *pc = OP_INSTANCEOF_QUICK; return;
-        default:
-            if (vmSp[0] != 0 && !rvk_isAssignable(c, rvk_getClass(vmSp[0]))) {
-                error = preallocatedExceptions[PRE_CLASS_CAST];
-                break;
-            }
-            *pc = OP_CHECKCAST_QUICK;
-            return;
+        if (op == OP_CHECKCAST && vmSp[0] != 0 && !rvk_isAssignable(c, rvk_getClass(vmSp[0]))) {
+            error = preallocatedExceptions[PRE_CLASS_CAST];
+            break;
         }
-        break;
+        quickenInstruction(
+            pc, QuickFacts{.initialised = (c->state & CLASS_INITIALIZED) != 0, .operand = index});
+        return;
     }
     default: rvk_abort("invalid byte code");
     }
