@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "graphics/font_source.h"
 #include "graphics/gfx.h"
-#include "handset/fontlib.h"
 
 namespace gfxdetail {
 ArenaResolver arenaResolver = nullptr;
@@ -14,8 +14,10 @@ void gfxSetArenaResolver(ArenaResolver resolver) {
 
 namespace {
 
-LcdInfo displays[2];
-const LcdInfo* currentDisplay = &displays[0];
+GfxDisplaySource displaySource;
+GfxFontSource fontSource;
+GfxDisplay displays[2];
+const GfxDisplay* currentDisplay = &displays[0];
 uint16_t* screenPixels = nullptr;
 FrameBuffer screenRecord;
 uint32_t screenHandle = 0;
@@ -56,17 +58,51 @@ void gfx_init_channel_masks() {
 const ChannelMasks& gfx_channel_masks() {
     return masks;
 }
-const LcdInfo& gfx_current_display() {
+const GfxDisplay& gfx_current_display() {
     return *currentDisplay;
 }
 
+void gfxSetDisplaySource(const GfxDisplaySource& source) {
+    displaySource = source;
+}
+
+void gfxDescribeDisplay(int32_t display, GfxDisplay* out) {
+    if (displaySource.describe) displaySource.describe(display, out);
+}
+
+void gfxSetFontSource(const GfxFontSource& source) {
+    fontSource = source;
+}
+
+int32_t gfxFontGet(int32_t face, int32_t style, int32_t size) {
+    return fontSource.getFont ? fontSource.getFont(face, style, size) : 0;
+}
+
+int32_t gfxFontAscent(int32_t font) {
+    return fontSource.ascent ? fontSource.ascent(font) : 0;
+}
+
+void gfxGlyphInfo(int32_t font, uint16_t code, GfxGlyphInfo* info) {
+    if (fontSource.glyphInfo)
+        fontSource.glyphInfo(font, code, info);
+    else
+        *info = GfxGlyphInfo{};
+}
+
+const uint16_t* gfxGlyph(int32_t font, uint16_t code, int32_t colour, int32_t key,
+                         int32_t* bytesPerRow) {
+    if (fontSource.glyph) return fontSource.glyph(font, code, colour, key, bytesPerRow);
+    if (bytesPerRow) *bytesPerRow = 0;
+    return nullptr;
+}
+
 void gfx_init() {
-    displays[0] = LcdInfo{};
-    displays[1] = LcdInfo{};
-    MH_fbGetLcdInfo(1, &displays[0]);
-    MH_fbGetLcdInfo(2, &displays[1]);
+    displays[0] = GfxDisplay{};
+    displays[1] = GfxDisplay{};
+    gfxDescribeDisplay(1, &displays[0]);
+    gfxDescribeDisplay(2, &displays[1]);
     currentDisplay = &displays[0];
-    screenPixels = MH_fbGetBuffer();
+    screenPixels = displaySource.pixels ? displaySource.pixels() : nullptr;
     screenRecord.width = currentDisplay->width;
     screenRecord.height = currentDisplay->height;
     screenRecord.bytesPerLine = currentDisplay->bytesPerLine;
@@ -155,13 +191,13 @@ void gfx_init_context(GraphicsContext* ctx) {
     ctx->flags = 0;
     ctx->clipX0 = ctx->clipY0 = ctx->clipX1 = ctx->clipY1 = 0;
     ctx->originX = ctx->originY = 0;
-    ctx->foreground = MH_fbPackRgb565(0, 0, 0);
-    ctx->background = MH_fbPackRgb565(255, 255, 255);
+    ctx->foreground = gfxPackRgb565(0, 0, 0);
+    ctx->background = gfxPackRgb565(255, 255, 255);
     ctx->transparent = -1;
     ctx->blendLevel = 255;
     ctx->pixelOp = kPixOpNone;
     ctx->pixelOpArg = 0;
-    ctx->font = MH_fntGetFont(0, 0, 0);
+    ctx->font = gfxFontGet(0, 0, 0);
 }
 
 void gfx_set_context(GraphicsContext* ctx, int32_t item, intptr_t value) {

@@ -12,8 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "graphics/display_source.h"
 #include "graphics/framebuffer_store.h"
-#include "handset/lcd.h"
 
 // Rectangles have exclusive right and bottom edges.
 struct Rect {
@@ -94,8 +94,8 @@ void gfx_init();
 void gfx_init_screen_frame_buffer();
 void gfx_init_channel_masks();
 const ChannelMasks& gfx_channel_masks();
-// The LcdInfo of the current display (display 1).
-const LcdInfo& gfx_current_display();
+// The description of the current display (display 1).
+const GfxDisplay& gfx_current_display();
 // The screen frame buffer record and its arena reference (what MC_grpGetScreenFrameBuffer gives).
 FrameBuffer* gfx_screen_frame_buffer();
 uint32_t gfx_screen_frame_buffer_handle();

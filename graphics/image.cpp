@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "graphics/bmp.h"
+#include "graphics/display_source.h"
 #include "graphics/gif.h"
 #include "graphics/image_sis.h"
 #include "graphics/pixops.h"
 #include "graphics/png.h"
-#include "handset/lcd.h"
 
 namespace {
 
@@ -206,8 +206,8 @@ int img_sink_set_palette(ImageSink* sink, const std::uint32_t* rgb, std::int32_t
         static_cast<std::uint16_t*>(img_memory().scratch_alloc(kEntries * sizeof(std::uint16_t)));
     if (!block) return 0;
     n = std::clamp(n, 0, kEntries);
-    for (std::int32_t i = 0; i < n; ++i) block[i] = MH_fbRgbToPixel(rgb[i]);
-    std::fill(block + n, block + kEntries, MH_fbRgbToPixel(0));
+    for (std::int32_t i = 0; i < n; ++i) block[i] = gfxRgbToPixel(rgb[i]);
+    std::fill(block + n, block + kEntries, gfxRgbToPixel(0));
     sink->palette = block;
     return 1;
 }
@@ -263,7 +263,7 @@ void ImageSink::fill(std::uint32_t rgb) {
     if (!pixel_area(this, &a)) return;
     fb_fill_block(reinterpret_cast<std::uint16_t*>(a.bytes), bytesPerLine, 0, 0,
                   static_cast<std::int32_t>(a.cols), static_cast<std::int32_t>(a.rows),
-                  MH_fbRgbToPixel(rgb));
+                  gfxRgbToPixel(rgb));
 }
 
 // ---- chain

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "codec/sis_codec.h"
-#include "handset/lcd.h"
+#include "graphics/display_source.h"
 
 namespace {
 
@@ -57,8 +57,8 @@ int img_sis_decode(ImageStream* s, ImageSink* sink) {
     s->seek(0);
     s->read(data, static_cast<std::int32_t>(length));
 
-    LcdInfo lcd{};
-    MH_fbGetLcdInfo(1, &lcd);
+    GfxDisplay lcd{};
+    gfxDescribeDisplay(1, &lcd);
     sis_set_palette_matching(0, nullptr);
     int frames = 0, width = 0, height = 0, perFrame = 0, colourKind = 0, bits = 0, loop = 0;
     int delays[kSisMaxFrames] = {};

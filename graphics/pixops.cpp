@@ -108,7 +108,7 @@ void rgbRows(uint16_t* dst, int32_t dstBpl, int32_t x, int32_t y, int32_t w, int
         uint16_t* d = gfx_row(dst, dstBpl, y + j) + x;
         const uint32_t* s = reinterpret_cast<const uint32_t*>(
             reinterpret_cast<const uint8_t*>(rgb) + ptrdiff_t(j) * rowBytes);
-        for (int32_t i = 0; i < w; ++i) d[i] = uint16_t(op(MH_fbRgbToPixel(s[i]), d[i]));
+        for (int32_t i = 0; i < w; ++i) d[i] = uint16_t(op(gfxRgbToPixel(s[i]), d[i]));
     }
 }
 

@@ -1,9 +1,9 @@
 #include <cstring>
 
+#include "graphics/font_source.h"
 #include "graphics/gfx.h"
 #include "graphics/pixops.h"
-#include "handset/fontlib.h"
-#include "handset/ksc5601.h"
+#include "handset/services/ksc5601.h"
 
 namespace {
 
@@ -61,17 +61,17 @@ struct TextPen {
     TextPen(uint16_t* p, int32_t b, int32_t x, int32_t y, GraphicsContext* c)
         : pixels(p), bpl(b), ctx(c), font(c->font), foreground(c->foreground) {
         key = foreground == 0 ? 1 : foreground - 1;
-        top = int32_t(int64_t(y) + c->originY - MH_fntGetFontAscent(font));
+        top = int32_t(int64_t(y) + c->originY - gfxFontAscent(font));
         penX = int64_t(x) + c->originX;
         op = gfx_context_op(c);
     }
 
     // Draws one character; false once the pen is past the clip's right edge.
     bool draw(uint16_t code) {
-        FontCharInfo info{};
-        MH_fntGetCharInfo(font, code, &info);
+        GfxGlyphInfo info{};
+        gfxGlyphInfo(font, code, &info);
         int32_t glyphBpl = 0;
-        const uint16_t* glyph = MH_fntGetCharGlyph(font, code, foreground, key, &glyphBpl);
+        const uint16_t* glyph = gfxGlyph(font, code, foreground, key, &glyphBpl);
         int64_t left = penX + info.left;
         const bool clip = ctx->flags & kGfxClipOn;
         if (clip && ctx->clipX1 < left) return false;
@@ -96,8 +96,8 @@ int32_t gfx_string_width(int32_t font, const uint8_t* bytes, int32_t length) {
     for (int32_t i = 0; i < end;) {
         int32_t n;
         uint16_t code = byteCharCode(bytes, i, end, n);
-        FontCharInfo info{};
-        MH_fntGetCharInfo(font, code, &info);
+        GfxGlyphInfo info{};
+        gfxGlyphInfo(font, code, &info);
         width += info.advance;
         i += n;
     }
@@ -108,8 +108,8 @@ int32_t gfx_unicode_string_width(int32_t font, const uint16_t* chars, int32_t co
     if (!chars || count <= 0) return 0;
     int64_t width = 0;
     for (int32_t i = 0; i < count; ++i) {
-        FontCharInfo info{};
-        MH_fntGetCharInfo(font, unicodeCharCode(chars[i]), &info);
+        GfxGlyphInfo info{};
+        gfxGlyphInfo(font, unicodeCharCode(chars[i]), &info);
         width += info.advance;
     }
     return int32_t(width);

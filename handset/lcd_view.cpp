@@ -1,6 +1,6 @@
 #include "handset/lcd_view.h"
 
-#include "vm/osdep.h"
+#include "port/global_lock.h"
 
 #include <algorithm>
 #include <atomic>
@@ -84,7 +84,18 @@ bool lcdBacklightOn() {
     return g_backlightOn.load(std::memory_order_relaxed);
 }
 
+namespace {
+
+void windowBlit(const uint16_t* pixels, int32_t bytesPerLine, int32_t x, int32_t y, int32_t w,
+                int32_t h) {
+    lcdBlit(pixels, bytesPerLine, x, y, w, h);
+}
+
+} // namespace
+
 void lcdViewAttach(int32_t width, int32_t height, LcdRepaintHook hook, void* context) {
+    // From now on the LCD's flushes show here.
+    lcdSetBlitHook(windowBlit);
     osDepLock();
     g_view.width = std::max(width, 0);
     g_view.height = std::max(height, 0);

@@ -5,13 +5,8 @@
 
 #include <cstdint>
 
-// One channel expansion for the window and MH_fbPixelToRgb: white stays 0xFFFFFF.
-inline constexpr uint32_t lcdExpand5(uint32_t v) {
-    return v << 3 | v >> 2;
-}
-inline constexpr uint32_t lcdExpand6(uint32_t v) {
-    return v << 2 | v >> 4;
-}
+#include "handset/services/lcd.h"
+
 // Dimmed channel while the backlight is off: 80 percent, truncated.
 inline constexpr uint32_t lcdDim(uint32_t c) {
     return c * 4 / 5;

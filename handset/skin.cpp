@@ -1,8 +1,8 @@
 #include "handset/skin.h"
 
-#include "handset/keycodes.h"
-#include "handset/fontlib.h"
-#include "handset/lcd.h"
+#include "handset/services/fontlib.h"
+#include "handset/services/keycodes.h"
+#include "handset/services/lcd.h"
 #include "handset/skin_picture.h"
 #include "handset/startup.h"
 #include "vm/osdep.h"

@@ -10,11 +10,11 @@
 #include <cstring>
 #include <mutex>
 
-#include "handset/console.h"
-#include "handset/fs.h"
-#include "handset/ksc5601.h"
+#include "handset/services/console.h"
+#include "handset/services/fs.h"
+#include "handset/services/ksc5601.h"
 #include "handset/shell.h"
-#include "platform/standins.h"
+#include "platform/event_queue.h"
 #include "port/hostlib.h"
 #include "port/hostthread.h"
 #include "port/hosttimer.h"
@@ -281,10 +281,4 @@ bool startupWindowReady() {
     ReadyFlag& f = readyFlag();
     std::lock_guard<std::mutex> guard(f.mutex);
     return f.ready;
-}
-
-void emulatorExit(int status) {
-    consoleFlush();
-    std::fflush(nullptr);
-    _exit(status);
 }

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+// emulatorExit, the process's end, is the console's.
+#include "handset/services/console.h"
+
 // Written during start-up (command line, launcher, skin) before the window is ready; read by
 // the VM thread after it. Nothing writes them once the VM runs.
 struct StartupSettings {
@@ -62,6 +65,3 @@ int uiThreadMain(const char* argv0);
 void startupSetWindowReady();
 void startupWaitWindowReady();
 bool startupWindowReady();
-
-// Ends the process at once from any thread, with its console output written.
-[[noreturn]] void emulatorExit(int status);

@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "handset/config.h"
-#include "handset/keycodes.h"
+#include "handset/services/config.h"
+#include "handset/services/keycodes.h"
+#include "handset/services/lcd.h"
 #include "platform/display.h"
 #include "platform/event_queue.h"
 #include "platform/lcdui_natives.h"

@@ -3,7 +3,7 @@
 // the handset layer's converter.
 #include <algorithm>
 
-#include "handset/ksc5601.h"
+#include "handset/services/ksc5601.h"
 #include "platform/lcdui_objects.h"
 #include "vm/core.h"
 #include "vm/exception.h"

@@ -1,7 +1,7 @@
 // Natives of the system event stream (com.tolven.javax.microedition.io.InnerEventsInputStream),
 // of a program's own event posts (EventDispatcher.postEvent) and of the listener registration
 // hook (EventQueue.ackRegisterSEL).
-#include "handset/config.h"
+#include "handset/services/config.h"
 #include "platform/event_queue.h"
 #include "platform/lcdui_natives.h"
 #include "vm/thread.h"

@@ -1,8 +1,9 @@
 #include "platform/event_queue.h"
 
 #include "graphics/gfx.h"
-#include "handset/config.h"
-#include "handset/lcd.h"
+#include "handset/services/config.h"
+#include "handset/services/lcd.h"
+#include "platform/platform_hooks.h"
 #include "platform/standins.h"
 #include "vm/boot.h"
 #include "vm/heap.h"
@@ -304,6 +305,7 @@ int postTypedChar(int32_t ucs2) {
 }
 
 int MV_startVM(int, const char* mainClass, const char* classPath, const char* argumentText) {
+    platformInstallHooks();
     gfx_init_screen_frame_buffer();
     setHeapSize(uint32_t(osDepHeapSize()));
     if (!rvk_start(classPath ? classPath : "", mainClass ? mainClass : "",

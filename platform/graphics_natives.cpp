@@ -10,6 +10,7 @@
 
 #include "graphics/bmp.h"
 #include "graphics/gfx.h"
+#include "handset/services/lcd.h"
 #include "platform/lcdui_natives.h"
 
 using namespace lcdui;
@@ -34,7 +35,7 @@ bool targetOf(Ref g, Target* t) {
         *t = Target{p.pixels, p.bpl, p.width, p.height};
         return true;
     }
-    const LcdInfo& lcd = gfx_current_display();
+    const GfxDisplay& lcd = gfx_current_display();
     uint16_t* screen = gfx_screen_pixels();
     *t = Target{screen ? screen : MH_fbGetBuffer(), lcd.bytesPerLine, lcd.width, lcd.height};
     return t->pixels && t->width > 0 && t->height > 0;

@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "graphics/image.h"
+#include "platform/heap_graphics.h"
 #include "platform/lcdui_natives.h"
-#include "vm/heap_graphics.h"
 
 using namespace lcdui;
 

@@ -7,7 +7,7 @@
 
 #include "graphics/gfx.h"
 #include "graphics/image.h"
-#include "handset/fontlib.h"
+#include "handset/services/fontlib.h"
 #include "platform/lcdui_objects.h"
 #include "vm/exception.h"
 #include "vm/native.h"

@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "graphics/gfx.h"
-#include "handset/ksc5601.h"
-#include "handset/lcd.h"
+#include "handset/services/ksc5601.h"
+#include "handset/services/lcd.h"
 #include "platform/event_queue.h"
-#include "platform/jar_resource.h"
 #include "vm/core.h"
 #include "vm/exception.h"
 #include "vm/gc.h"
 #include "vm/heap.h"
 #include "vm/interp.h"
+#include "vm/jar_resource.h"
 #include "vm/loader.h"
 #include "vm/osdep.h"
 #include "vm/program.h"

@@ -1,13 +1,9 @@
-// Entries that the host layer and start-up call before their owners have landed. Each stand-in
-// in platform/standins.cpp goes in the same change that lands the real entry; the declaration
-// then moves to its owner's header.
+// Entries that the platform calls (from platform/platform_hooks.cpp and the event queue)
+// before their owners have landed. Each stand-in in platform/standins.cpp goes in the same
+// change that lands the real entry; the declaration then moves to its owner's header.
 #pragma once
 
 #include <cstdint>
-
-// The system event queue, the handset's entry and the VM start live in the platform layer;
-// everything that used them from here gets them with this header.
-#include "platform/event_queue.h"
 
 // Host sockets and the short-message store, started at every boot.
 int MH_netInit();

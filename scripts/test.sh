@@ -8,6 +8,7 @@ jobs=$(nproc)
 
 echo "== build and test"
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+python3 scripts/check_floors.py build
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"

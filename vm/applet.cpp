@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "handset/startup.h"
-#include "platform/jar_resource.h"
-#include "platform/nenv.h"
+#include "handset/services/console.h"
 #include "port/hostlib.h"
 #include "vm/classes.h"
 #include "vm/core.h"
 #include "vm/hashset.h"
+#include "vm/jar_resource.h"
 #include "vm/native.h"
 #include "vm/osdep.h"
 #include "vm/program.h"
 #include "vm/thread.h"
+#include "vm/vm_hooks.h"
 
 int appletLibrarySerial = 0;
 
@@ -121,7 +121,7 @@ bool bindLibrary(void* module) {
         osDepPrintf("Error! DLL format Error... __setnEnv!\n");
         return false;
     }
-    setnEnv(nEnvTable(), primitiveArrayClasses);
+    setnEnv(vmHooks.appletTable, primitiveArrayClasses);
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/standins.h"
 #include "vm/osdep.h"
 #include "vm/thread.h"
 
@@ -89,9 +88,6 @@ void MN_asyncInit() {
             }
         }
     }
-    resetEventQueue();
-    MN_netInit();
-    mediaInitDevices();
 }
 
 void MN_asyncPost(int32_t kind, int32_t type, int32_t value) {

@@ -4,10 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/gfx.h"
-#include "vm/heap_graphics.h"
-#include "handset/fs.h"
-#include "platform/standins.h"
+#include "handset/services/fs.h"
 #include "vm/async.h"
 #include "vm/core.h"
 #include "vm/fatal.h"
@@ -21,6 +18,7 @@
 #include "vm/strings.h"
 #include "vm/thread.h"
 #include "vm/timer.h"
+#include "vm/vm_hooks.h"
 
 // The class image of the program, when it links one (tests may set vmClassImage themselves).
 const ClassImage& builtinClassImage() __attribute__((weak));
@@ -148,22 +146,22 @@ bool rvk_boot(const char* classPath, const char* mainClass, const char* argument
         // A re-boot comes from a thread whose record goes with the old heap: nothing of the
         // boot (collections, library programs) may take it for the running one.
         vmCurrentThread = &vmIdleThread;
-        gfx_init();
         MV_programTableInit();
         osDepStart();
+        if (vmHooks.bootBegin) vmHooks.bootBegin();
         gtimer_reset();
         lockInit();
         sysEventRingInit();
         methodTableReset();
         interpreterCachesFlush();
         rvk_heapInit();
-        graphicsUseHeap();
         internInit(vmClassImage ? vmClassImage->names : nullptr,
                    vmClassImage ? vmClassImage->keys : nullptr);
         rvk_classInit();
         programNoteScratchTop();
         gthread_init();
         MN_asyncInit();
+        if (vmHooks.bootReady) vmHooks.bootReady();
         MV_loadSystemLibraries();
         vmCurrentThread = &vmIdleThread;
         Ref args = rvk_makeArgs(argumentLine);

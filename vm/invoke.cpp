@@ -4,8 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/nenv.h"
-#include "platform/standins.h"
 #include "vm/applet.h"
 #include "vm/bytecode.h"
 #include "vm/core.h"
@@ -20,6 +18,7 @@
 #include "vm/osdep.h"
 #include "vm/program.h"
 #include "vm/thread.h"
+#include "vm/vm_hooks.h"
 #include "vm/vmlog.h"
 
 uint8_t* vmNativeCallMarker;
@@ -188,7 +187,7 @@ void invokeSlow(MethodRecord* m, uint32_t instructionLength) {
 
 void callNative(MethodRecord* m) {
     if (m->appletNative) {
-        m->appletNative(nEnvTable());
+        m->appletNative(vmHooks.appletTable);
         return;
     }
     if (m->native) {
@@ -196,7 +195,7 @@ void callNative(MethodRecord* m) {
         return;
     }
     if (appletBindNative(m)) {
-        m->appletNative(nEnvTable());
+        m->appletNative(vmHooks.appletTable);
         return;
     }
     rvk_throw(preallocatedExceptions[PRE_ERROR]);

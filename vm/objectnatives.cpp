@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "handset/config.h"
+#include "handset/services/config.h"
 #include "vm/core.h"
 #include "vm/exception.h"
 #include "vm/heap.h"

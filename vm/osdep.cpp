@@ -4,27 +4,14 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <new>
-#include <vector>
 
-#include "handset/console.h"
-#include "platform/standins.h"
+#include "handset/services/service_hooks.h"
 #include "port/hostthread.h"
 #include "port/hosttimer.h"
 
 namespace {
-
-// The lock lives as long as the process: the timer thread may still take it while the
-// process ends, so it is never destroyed.
-std::recursive_mutex& globalLock() {
-    alignas(std::recursive_mutex) static unsigned char storage[sizeof(std::recursive_mutex)];
-    static std::recursive_mutex* lock = new (storage) std::recursive_mutex;
-    return *lock;
-}
 
 std::atomic<uint32_t> timerPeriod{1};
 std::atomic<uint32_t> maxTimerPeriod{1000000};
@@ -52,50 +39,7 @@ void timerFired(uint32_t id, void*) {
     osDepTimerCallback(id);
 }
 
-int printTo(const char* prefix, const char* format, va_list args) {
-    char local[1024];
-    size_t prefixLength = prefix ? std::strlen(prefix) : 0;
-    std::memcpy(local, prefix, prefixLength);
-    va_list again;
-    va_copy(again, args);
-    int n = std::vsnprintf(local + prefixLength, sizeof local - prefixLength, format, args);
-    if (n < 0) {
-        va_end(again);
-        return n;
-    }
-    if (static_cast<size_t>(n) < sizeof local - prefixLength) {
-        consoleWrite(local, prefixLength + n);
-    } else {
-        std::vector<char> big(prefixLength + n + 1);
-        std::memcpy(big.data(), prefix, prefixLength);
-        std::vsnprintf(big.data() + prefixLength, n + 1, format, again);
-        consoleWrite(big.data(), prefixLength + n);
-    }
-    va_end(again);
-    return n;
-}
-
 } // namespace
-
-void osDepLockInit() {
-    globalLock();
-}
-void osDepLock() {
-    globalLock().lock();
-}
-void osDepUnlock() {
-    globalLock().unlock();
-}
-
-int64_t osDepCurrentTimeMillis() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-int64_t osDepMonotonicMillis() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 void osDepSetTimerRange(uint32_t periodMs, uint32_t maxPeriodMs) {
     maxTimerPeriod = maxPeriodMs;
@@ -129,7 +73,7 @@ void osDepCancelTimer() {
 }
 
 void osDepTimerCallback(uint32_t id) {
-    MV_postHandsetEvent(5, 0);
+    handsetPostEvent(5, 0);
     hostTimerKillEvent(id);
     OsDepLockGuard guard;
     // A timer replaced while this callback waited for the lock is not ours to clear.
@@ -147,14 +91,7 @@ uint32_t osDepSystemTimer() {
 }
 
 void osDepStart() {
-    osDepNetInit();
     hostTimeBeginPeriod(timerPeriod);
-    resetEventQueue();
-}
-
-void osDepNetInit() {
-    MH_netInit();
-    MH_smsInit();
 }
 
 void osDepStarted() {}
@@ -236,30 +173,6 @@ OsDepStackBounds osDepVmStackBounds() {
 
 bool osDepOnVmThread() {
     return onVmThread;
-}
-
-int osDepPrintf(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    int n = printTo("", format, args);
-    va_end(args);
-    return n;
-}
-
-int osDepVprintf(const char* format, va_list args) {
-    return printTo("", format, args);
-}
-
-int osDepPrintfTagged(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    int n = printTo("/\\/\\", format, args);
-    va_end(args);
-    return n;
-}
-
-void osDepPutchar(int c) {
-    consolePutChar(c);
 }
 
 void osDepFatal(const char* text) {

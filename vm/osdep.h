@@ -1,30 +1,14 @@
-// The VM's host layer: the one global lock, the clocks, the one-shot system timer behind the
-// timer queue, console output, the heap block, the idle wait and the properties defaults.
+// The VM's host layer: the one-shot system timer behind the timer queue, the heap block, the
+// idle wait and the properties defaults. The global lock, the clocks and console output live
+// below the VM (port/, the console service) and come with this header.
 #pragma once
 
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
-// Global lock: recursive, guards every piece of state that host threads share with the VM
-// thread. Hold it only for short, non-blocking work.
-void osDepLockInit();
-void osDepLock();
-void osDepUnlock();
-
-// RAII form of osDepLock/osDepUnlock.
-class OsDepLockGuard {
-public:
-    OsDepLockGuard() { osDepLock(); }
-    ~OsDepLockGuard() { osDepUnlock(); }
-    OsDepLockGuard(const OsDepLockGuard&) = delete;
-    OsDepLockGuard& operator=(const OsDepLockGuard&) = delete;
-};
-
-// Wall-clock time in ms since 1970: Java time, System.currentTimeMillis, nEnv +164.
-int64_t osDepCurrentTimeMillis();
-// Milliseconds of a clock that never jumps (the timer queue's due times).
-int64_t osDepMonotonicMillis();
+#include "handset/services/console.h"
+#include "port/global_lock.h"
+#include "port/hostclock.h"
 
 // System timer. The range is the host timer's smallest period (at least 1 ms) and largest
 // period; start-up sets it from the host's capabilities.
@@ -32,7 +16,7 @@ void osDepSetTimerRange(uint32_t periodMs, uint32_t maxPeriodMs);
 uint32_t osDepTimerPeriod();
 uint32_t osDepMaxTimerPeriod();
 // Arms the one system timer for ms (clamped to the range), replacing a pending one. When it
-// fires, MV_postHandsetEvent(5, 0) asks the VM thread to run the due timers.
+// fires, handset event 5 (handsetPostEvent) asks the VM thread to run the due timers.
 void osDepSetTimer(int64_t ms);
 void osDepCancelTimer();
 void osDepStopTimer();
@@ -42,7 +26,6 @@ uint32_t osDepSystemTimer();
 
 // VM life.
 void osDepStart();
-void osDepNetInit();
 void osDepStarted();
 void osDepShutdown();
 void osDepVmStopped();
@@ -79,11 +62,7 @@ void osDepRecordVmThread();
 OsDepStackBounds osDepVmStackBounds();
 bool osDepOnVmThread();
 
-// Console. Texts are KS C 5601; the console shows them as UTF-8.
-int osDepPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-int osDepVprintf(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
-int osDepPrintfTagged(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void osDepPutchar(int c);
+// Console (osDepPrintf and the rest: handset/services/console.h).
 void osDepFatal(const char* text);
 void osDepCheckProcess();
 

@@ -7,9 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "handset/fs.h"
-#include "platform/jar_resource.h"
-#include "platform/standins.h"
+#include "handset/services/fs.h"
 #include "vm/applet.h"
 #include "vm/boot.h"
 #include "vm/classes.h"
@@ -17,12 +15,14 @@
 #include "vm/gc.h"
 #include "vm/hashset.h"
 #include "vm/heap.h"
+#include "vm/jar_resource.h"
 #include "vm/loader.h"
 #include "vm/monitor.h"
 #include "vm/osdep.h"
 #include "vm/strings.h"
 #include "vm/thread.h"
 #include "vm/timer.h"
+#include "vm/vm_hooks.h"
 #include "vm/zipjar.h"
 
 ProgramRecord vmPrograms[kProgramSlots];
@@ -31,7 +31,7 @@ int bootLibraryCount = 0;
 int pendingStopIndex = kNoPendingStop;
 int32_t pendingExitValue = 0;
 int vmLibraryPrograms = 0;
-int (*programPostEvent)(int32_t, int32_t, int32_t, int32_t) = MN_postProgramEvent;
+int (*programPostEvent)(int32_t, int32_t, int32_t, int32_t) = vmPostProgramEvent;
 
 namespace {
 
@@ -717,7 +717,7 @@ ThreadRecord* MV_threadAlloc(ProgramRecord* p) {
 }
 
 void MV_threadFree(ThreadRecord* t) {
-    eventQueueForgetThread(t);
+    if (vmHooks.threadFreed) vmHooks.threadFreed(t);
     ProgramRecord* p = t->program;
     t->nextFree = p->freeThreads;
     p->freeThreads = t;
@@ -901,10 +901,8 @@ void MV_programResourceFree(ProgramRecord* p) {
             osDepPrintf("[MV_programResourceFree] invalid res\n");
         }
     }
-    mediaProgramCleanup(index);
-    netFreeProgramResources(index);
+    if (vmHooks.programEnded) vmHooks.programEnded(index);
     rvk_freeProgramTimers(p);
-    serialProgramCleanup(index);
 }
 
 int32_t MV_programOpenResource(const char* name, int32_t* size) {

@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-#include "handset/config.h"
-#include "platform/standins.h"
+#include "handset/services/config.h"
 #include "vm/boot.h"
 #include "vm/async.h"
 #include "vm/core.h"

@@ -3,10 +3,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/standins.h"
 #include "vm/osdep.h"
 #include "vm/program.h"
 #include "vm/thread.h"
+#include "vm/vm_hooks.h"
 
 namespace {
 TimerRecord* queueHead = nullptr;
@@ -86,7 +86,7 @@ void gtimer_runDue() {
     }
 }
 
-int (*appletTimerEventPoster)(int32_t, int32_t, int32_t, int32_t) = MN_postProgramEvent;
+int (*appletTimerEventPoster)(int32_t, int32_t, int32_t, int32_t) = vmPostProgramEvent;
 
 // Clet timers. Each defined record gets an event id for its program events: a 64-bit address
 // does not fit the event's words. Ids are handed out from 1 and forgotten with their program.

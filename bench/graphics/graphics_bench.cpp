@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "graphics/gfx.h"
-#include "handset/fontlib.h"
-#include "handset/lcd.h"
+#include "handset/services/fontlib.h"
+#include "handset/services/lcd.h"
 
 namespace {
 

@@ -14,7 +14,8 @@
 #include <time.h>
 
 #include "graphics/gfx.h"
-#include "handset/fontlib.h"
+#include "handset/services/fontlib.h"
+#include "handset/services/lcd.h"
 #include "tests/graphics/support/image_test_util.h"
 #include "tests/vm/vm_run.h"
 #include "vm/core.h"

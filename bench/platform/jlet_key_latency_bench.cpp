@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "handset/fontlib.h"
-#include "handset/keycodes.h"
-#include "handset/lcd.h"
+#include "handset/services/fontlib.h"
+#include "handset/services/keycodes.h"
+#include "handset/services/lcd.h"
 #include "platform/event_queue.h"
 #include "tests/vm/vm_run.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "handset/ksc5601.h"
+#include "handset/services/ksc5601.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto count = static_cast<int32_t>(size);

@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "handset/fontlib.h"
+#include "handset/services/fontlib.h"
 
 namespace {
 

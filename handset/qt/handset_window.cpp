@@ -1,11 +1,11 @@
 #include "handset/qt/handset_window.h"
 
-#include "handset/config.h"
 #include "handset/heap_band.h"
-#include "handset/ksc5601.h"
 #include "handset/lcd_view.h"
 #include "handset/qt/keymap.h"
 #include "handset/qt/shell_outlets.h"
+#include "handset/services/config.h"
+#include "handset/services/ksc5601.h"
 #include "vm/osdep.h"
 
 #include <QAction>

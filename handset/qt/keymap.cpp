@@ -1,6 +1,6 @@
 #include "handset/qt/keymap.h"
 
-#include "handset/keycodes.h"
+#include "handset/services/keycodes.h"
 
 PcKey keyMapVirtual(int key, Qt::KeyboardModifiers modifiers) {
     switch (key) {

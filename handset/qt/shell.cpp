@@ -2,13 +2,13 @@
 // the handset window, the skin and its picture, and the message loop.
 #include "handset/shell.h"
 
-#include "handset/fontlib.h"
-#include "handset/lcd.h"
 #include "handset/qt/handset_window.h"
 #include "handset/qt/shell_outlets.h"
+#include "handset/services/fontlib.h"
+#include "handset/services/lcd.h"
 #include "handset/skin.h"
 #include "handset/startup.h"
-#include "platform/standins.h"
+#include "platform/event_queue.h"
 
 #include <QApplication>
 #include <QMetaObject>

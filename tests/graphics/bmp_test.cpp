@@ -9,7 +9,7 @@
 
 #include "graphics/bmp.h"
 #include "graphics/gfx.h"
-#include "handset/lcd.h"
+#include "handset/services/lcd.h"
 #include "tests/graphics/support/image_test_util.h"
 
 namespace {

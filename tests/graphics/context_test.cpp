@@ -1,6 +1,7 @@
 // The graphics context's items, set and read back.
 #include <gtest/gtest.h>
 
+#include "handset/services/lcd.h"
 #include "tests/graphics/canvas.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "graphics/gif.h"
-#include "handset/lcd.h"
+#include "handset/services/lcd.h"
 #include "tests/graphics/support/image_test_util.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "graphics/bmp.h"
 #include "graphics/image.h"
-#include "handset/lcd.h"
+#include "handset/services/lcd.h"
 #include "tests/graphics/support/image_test_util.h"
 
 namespace {

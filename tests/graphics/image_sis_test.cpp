@@ -5,7 +5,7 @@
 
 #include "codec/sis_codec.h"
 #include "graphics/image_sis.h"
-#include "handset/lcd.h"
+#include "handset/services/lcd.h"
 #include "tests/codec/fixtures.h"
 #include "tests/codec/saf_builder.h"
 #include "tests/codec/zlib_objects.h"

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "handset/fontlib.h"
-#include "handset/lcd.h"
+#include "handset/services/fontlib.h"
+#include "handset/services/lcd.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // rectangle.
 #include <gtest/gtest.h>
 
+#include "handset/services/lcd.h"
 #include "tests/graphics/canvas.h"
 
 namespace {

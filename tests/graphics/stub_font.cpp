@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "handset/fontlib.h"
+#include "handset/services/fontlib.h"
 
 namespace {
 std::vector<uint16_t> glyphLog;

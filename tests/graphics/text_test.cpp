@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "handset/fontlib.h"
+#include "handset/services/fontlib.h"
+#include "handset/services/lcd.h"
 #include "tests/graphics/canvas.h"
 
 extern "C" {

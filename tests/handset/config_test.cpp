@@ -1,5 +1,5 @@
-#include "handset/config.h"
-#include "handset/fs.h"
+#include "handset/services/config.h"
+#include "handset/services/fs.h"
 #include "tests/handset/scratch_dir.h"
 
 #include <gtest/gtest.h>

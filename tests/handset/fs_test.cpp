@@ -1,4 +1,4 @@
-#include "handset/fs.h"
+#include "handset/services/fs.h"
 #include "tests/handset/scratch_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "handset/ksc5601.h"
+#include "handset/services/ksc5601.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>

@@ -5,9 +5,9 @@
 // is shown, then "event <code> <key>" for every handset event and "char <UCS-2>" for every
 // typed character the window posts, and runs until killed.
 #include "handset/heap_band.h"
-#include "handset/fontlib.h"
-#include "handset/lcd.h"
 #include "handset/qt/shell_outlets.h"
+#include "handset/services/fontlib.h"
+#include "handset/services/lcd.h"
 #include "handset/shell.h"
 #include "handset/skin.h"
 

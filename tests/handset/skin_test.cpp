@@ -1,4 +1,4 @@
-#include "handset/keycodes.h"
+#include "handset/services/keycodes.h"
 #include "handset/skin.h"
 #include "tests/handset/scratch_dir.h"
 

@@ -2,11 +2,11 @@
 // status band, menus and wake-ups.
 #include "graphics/gfx.h"
 #include "handset/heap_band.h"
-#include "handset/keycodes.h"
-#include "handset/lcd.h"
 #include "handset/lcd_view.h"
 #include "handset/qt/handset_window.h"
 #include "handset/qt/shell_outlets.h"
+#include "handset/services/keycodes.h"
+#include "handset/services/lcd.h"
 #include "handset/skin.h"
 #include "handset/skin_picture.h"
 #include "platform/display.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "handset/ksc5601.h"
+#include "handset/services/ksc5601.h"
 #include "platform/lcdui_natives.h"
 #include "tests/vm/vm_run.h"
 #include "vm/strings.h"

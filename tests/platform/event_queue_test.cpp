@@ -2,8 +2,8 @@
 // the framing of program records, the checked program post, the handset entry's codes, the
 // display flush through the dirty rectangle and the key tables.
 #include "graphics/gfx.h"
-#include "handset/keycodes.h"
-#include "handset/lcd.h"
+#include "handset/services/keycodes.h"
+#include "handset/services/lcd.h"
 #include "include/clet.h"
 #include "platform/display.h"
 #include "platform/event_queue.h"

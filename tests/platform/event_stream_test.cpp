@@ -1,7 +1,7 @@
 // The event stream natives on a running VM: host threads writing while a Java thread reads,
 // the reader parked on an empty queue, the one open stream, a program's refused posts, the
 // display's event timers under suspend, and the kernel's answers for the calling program.
-#include "handset/keycodes.h"
+#include "handset/services/keycodes.h"
 #include "platform/event_queue.h"
 #include "platform/lcdui_natives.h"
 #include "tests/vm/vm_run.h"

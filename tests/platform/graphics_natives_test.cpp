@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "handset/fontlib.h"
+#include "handset/services/fontlib.h"
 #include "tests/vm/vm_run.h"
 
 namespace {

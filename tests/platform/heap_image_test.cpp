@@ -6,10 +6,10 @@
 
 #include "graphics/gfx.h"
 #include "graphics/image.h"
+#include "platform/heap_graphics.h"
 #include "tests/graphics/support/image_test_util.h"
 #include "tests/vm/classes_test_util.h"
 #include "vm/gc.h"
-#include "vm/heap_graphics.h"
 #include "vm/thread.h"
 
 namespace {

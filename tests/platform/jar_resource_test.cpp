@@ -1,4 +1,4 @@
-#include "platform/jar_resource.h"
+#include "vm/jar_resource.h"
 
 #include "tests/vm/classes_test_util.h"
 

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "handset/fontlib.h"
-#include "handset/lcd.h"
+#include "handset/services/fontlib.h"
+#include "handset/services/lcd.h"
 #include "platform/event_queue.h"
 #include "tests/vm/vm_run.h"
 

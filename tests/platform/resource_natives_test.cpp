@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "handset/fs.h"
-#include "platform/jar_resource.h"
+#include "handset/services/fs.h"
 #include "tests/vm/shell_command.h"
 #include "tests/vm/vm_run.h"
+#include "vm/jar_resource.h"
 #include "vm/zipjar.h"
 
 namespace fs = std::filesystem;

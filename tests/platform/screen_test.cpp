@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "handset/fontlib.h"
-#include "handset/lcd.h"
 #include "handset/lcd_view.h"
+#include "handset/services/fontlib.h"
+#include "handset/services/lcd.h"
 #include "handset/skin_picture.h"
 #include "platform/lcdui_natives.h"
 #include "tests/handset/xserver.h"

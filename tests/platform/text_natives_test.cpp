@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "handset/fontlib.h"
+#include "handset/services/fontlib.h"
 #include "platform/lcdui_natives.h"
 #include "tests/vm/vm_run.h"
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "handset/console.h"
+#include "handset/services/console.h"
 #include "vm/async.h"
 #include "vm/osdep.h"
 #include "vm/thread.h"

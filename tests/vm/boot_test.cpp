@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/standins.h"
+#include "platform/event_queue.h"
 #include "tests/vm/vm_run.h"
 #include "vm/boot.h"
 #include "vm/core.h"

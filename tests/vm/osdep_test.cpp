@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "handset/ksc5601.h"
+#include "handset/services/ksc5601.h"
 #include "port/hostthread.h"
 #include "port/hosttimer.h"
 #include "vm/vmlog.h"

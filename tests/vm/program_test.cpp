@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "handset/fs.h"
+#include "handset/services/fs.h"
+#include "platform/event_queue.h"
 #include "platform/nenv.h"
-#include "platform/standins.h"
 #include "tests/vm/vm_run.h"
 #include "vm/async.h"
 #include "vm/core.h"

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <thread>
 
-#include "handset/console.h"
+#include "handset/services/console.h"
 #include "vm/boot.h"
 #include "vm/core.h"
 #include "vm/heap.h"

@@ -1,7 +1,7 @@
-#include "handset/config.h"
+#include "handset/services/config.h"
 
-#include "handset/fs.h"
-#include "vm/osdep.h"
+#include "handset/services/console.h"
+#include "handset/services/fs.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

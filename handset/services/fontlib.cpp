@@ -1,4 +1,4 @@
-#include "handset/fontlib.h"
+#include "handset/services/fontlib.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "handset/ksc5601.h"
+#include "handset/services/ksc5601.h"
 
 #include <algorithm>
 #include <memory>
@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "handset/ksc5601_tables.h"
+#include "handset/services/ksc5601_tables.h"
 
 namespace {
 

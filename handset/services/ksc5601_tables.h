@@ -1,5 +1,5 @@
 // Code tables of KS X 1001 and code page 949, generated at build time from the host's iconv
-// by handset/tablegen/ksc5601_tablegen.cpp.
+// by handset/services/tablegen/ksc5601_tablegen.cpp.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "handset/fs.h"
+#include "handset/services/fs.h"
 
-#include "vm/osdep.h"
+#include "handset/services/console.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,7 +2,10 @@
 // buffer that all screen drawing writes, the flush to the window and the colour conversions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "clet.h"
 
 // Nine words describing display 1, in this order.
 struct LcdInfo {
@@ -16,7 +19,17 @@ struct LcdInfo {
     int32_t blueMask;
     int32_t greenMask;
 };
-static_assert(sizeof(LcdInfo) == 36);
+// Clets read the same nine words (MC_grpGetDisplayInfo).
+static_assert(sizeof(LcdInfo) == sizeof(MCLcdInfo));
+static_assert(offsetof(LcdInfo, bitsPerPixel) == offsetof(MCLcdInfo, bitsPerPixel));
+static_assert(offsetof(LcdInfo, depth) == offsetof(MCLcdInfo, depth));
+static_assert(offsetof(LcdInfo, width) == offsetof(MCLcdInfo, width));
+static_assert(offsetof(LcdInfo, height) == offsetof(MCLcdInfo, height));
+static_assert(offsetof(LcdInfo, bytesPerLine) == offsetof(MCLcdInfo, bytesPerLine));
+static_assert(offsetof(LcdInfo, flags) == offsetof(MCLcdInfo, flags));
+static_assert(offsetof(LcdInfo, redMask) == offsetof(MCLcdInfo, redMask));
+static_assert(offsetof(LcdInfo, blueMask) == offsetof(MCLcdInfo, blueMask));
+static_assert(offsetof(LcdInfo, greenMask) == offsetof(MCLcdInfo, greenMask));
 
 // Copies the description of display 1; any other display number copies nothing.
 void MH_fbGetLcdInfo(int32_t display, LcdInfo* out);
@@ -25,6 +38,14 @@ uint16_t* MH_fbGetBuffer();
 // Shows a rectangle of the LCD pixel buffer in the handset window. Display 2, a negative width
 // or height: nothing. The rectangle is cut to the LCD; an empty one still refreshes the window.
 void MH_fbFlush(int32_t display, int32_t x, int32_t y, int32_t width, int32_t height);
+
+// One channel expansion for MH_fbPixelToRgb and the window: white stays 0xFFFFFF.
+inline constexpr uint32_t lcdExpand5(uint32_t v) {
+    return v << 3 | v >> 2;
+}
+inline constexpr uint32_t lcdExpand6(uint32_t v) {
+    return v << 2 | v >> 4;
+}
 
 uint16_t MH_fbRgbToPixel(uint32_t rgb);
 uint16_t MH_fbPackRgb565(int32_t r, int32_t g, int32_t b);
@@ -44,8 +65,9 @@ int32_t lcdBufferCreate(int32_t width, int32_t height);
 
 // The window's side of the flush: one function that shows the rectangle x, y, width, height
 // of `pixels` (rows bytesPerLine bytes apart, RGB565). It is called on the thread that flushes
-// (normally the VM thread) and must not block on that thread's work. The default is the
-// window's lcdBlit (handset/lcd_view.h); null shows nothing. Returns the hook it replaces.
+// (normally the VM thread) and must not block on that thread's work. The window installs its
+// lcdBlit (handset/lcd_view.h) when it attaches; null shows nothing. Returns the hook it
+// replaces.
 using LcdBlitHook = void (*)(const uint16_t* pixels, int32_t bytesPerLine, int32_t x, int32_t y,
                              int32_t width, int32_t height);
 LcdBlitHook lcdSetBlitHook(LcdBlitHook hook);

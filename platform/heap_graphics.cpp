@@ -1,4 +1,4 @@
-#include "vm/heap_graphics.h"
+#include "platform/heap_graphics.h"
 
 #include "graphics/framebuffer_store.h"
 #include "graphics/image_memory.h"

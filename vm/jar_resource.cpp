@@ -1,4 +1,4 @@
-#include "platform/jar_resource.h"
+#include "vm/jar_resource.h"
 
 #include <array>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "handset/fs.h"
+#include "handset/services/fs.h"
 #include "vm/core.h"
 #include "vm/exception.h"
 #include "vm/heap.h"

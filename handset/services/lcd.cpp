@@ -1,12 +1,11 @@
-#include "handset/lcd.h"
+#include "handset/services/lcd.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 
-#include "handset/lcd_view.h"
-#include "vm/osdep.h"
+#include "handset/services/console.h"
 
 namespace {
 
@@ -19,12 +18,8 @@ LcdInfo lcd = {16, 16, kDefaultWidth, kDefaultHeight, kDefaultWidth * 2, 1, 0xF8
 uint16_t defaultBuffer[kDefaultWidth * kDefaultHeight];
 std::unique_ptr<uint16_t[]> skinBuffer;
 uint16_t* buffer = defaultBuffer;
-void windowBlit(const uint16_t* pixels, int32_t bytesPerLine, int32_t x, int32_t y, int32_t w,
-                int32_t h) {
-    lcdBlit(pixels, bytesPerLine, x, y, w, h);
-}
-
-LcdBlitHook blitHook = windowBlit;
+// The window installs its own when it shows the LCD (handset/lcd_view.h).
+LcdBlitHook blitHook = nullptr;
 
 } // namespace
 
@@ -60,10 +55,10 @@ uint16_t MH_fbRgbToPixel(uint32_t rgb) {
 }
 
 void MH_fbPixelToRgb(int32_t pixel, int32_t* r, int32_t* g, int32_t* b) {
-    int32_t r5 = (pixel >> 11) & 0x1F, g6 = (pixel >> 5) & 0x3F, b5 = pixel & 0x1F;
-    if (r) *r = r5 << 3 | r5 >> 2;
-    if (g) *g = g6 << 2 | g6 >> 4;
-    if (b) *b = b5 << 3 | b5 >> 2;
+    uint32_t p = uint32_t(pixel);
+    if (r) *r = int32_t(lcdExpand5((p >> 11) & 0x1F));
+    if (g) *g = int32_t(lcdExpand6((p >> 5) & 0x3F));
+    if (b) *b = int32_t(lcdExpand5(p & 0x1F));
 }
 
 void MH_fbSetLcdSize(int32_t width, int32_t height) {

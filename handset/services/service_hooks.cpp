@@ -1,0 +1,3 @@
+#include "handset/services/service_hooks.h"
+
+constinit ServiceHooks serviceHooks;
