@@ -39,17 +39,6 @@ bool startsWith(const char* text, const char* prefix) {
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
-// The leading decimal number (optional sign, digits; none gives 0), saturated far beyond
-// any heap size so that no value wraps into range.
-int64_t leadingNumber(const char* text) {
-    bool negative = false;
-    if (*text == '+' || *text == '-') negative = *text++ == '-';
-    int64_t value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text)
-        value = std::min<int64_t>(value * 10 + (*text - '0'), INT32_MAX);
-    return negative ? -value : value;
-}
-
 std::string executablePath(const char* argv0) {
     char buffer[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -76,6 +65,15 @@ void printUsage() {
 }
 
 } // namespace
+
+int64_t leadingDecimal(const char* text) {
+    bool negative = false;
+    if (*text == '+' || *text == '-') negative = *text++ == '-';
+    int64_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text)
+        value = std::min<int64_t>(value * 10 + (*text - '0'), INT32_MAX);
+    return negative ? -value : value;
+}
 
 StartupSettings& startupSettings() {
     static StartupSettings* settings = new StartupSettings;
@@ -110,7 +108,7 @@ CmdlineResult cmdlineRead(int argc, char** argv, StartupSettings& settings) {
     settings.heapSize = 524288;
     for (int i = 1; i < argc; ++i) {
         if (!startsWith(argv[i], "-HEAPSIZE=")) continue;
-        int64_t bytes = leadingNumber(argv[i] + 10) * 1024;
+        int64_t bytes = leadingDecimal(argv[i] + 10) * 1024;
         settings.heapSizeGiven = true;
         if (bytes < kHeapMinBytes) {
             result.status = CmdlineStatus::HeapTooSmall;

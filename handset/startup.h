@@ -48,6 +48,10 @@ struct CmdlineResult {
     std::string dllName; // the first "-DLL=" text
 };
 
+// The leading decimal number of a text (optional sign, digits; none gives 0), saturated at
+// the int32 range, so that a size made from it in 64 bits never wraps into range.
+int64_t leadingDecimal(const char* text);
+
 // Index of the main class: the first argument from 1 on that does not begin with '-'
 // ("-classpath" takes the next argument as the class path), or argc.
 int cmdlineScanOptions(int argc, char** argv, StartupSettings& settings);

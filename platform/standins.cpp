@@ -22,3 +22,12 @@ void queueSocketNotification(intptr_t) {}
 void queueSerialNotification(intptr_t) {}
 
 void mediaHandleEvent(intptr_t) {}
+
+// No store yet: the message counts as stored, so that its event is posted.
+bool MH_smsAddIncoming(const char*, const char*) {
+    return true;
+}
+
+void MH_vibControl(int32_t, int32_t) {}
+
+void MH_callSetState(int32_t) {}

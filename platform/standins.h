@@ -1,6 +1,7 @@
-// Entries that the platform calls (from platform/platform_hooks.cpp and the event queue)
-// before their owners have landed. Each stand-in in platform/standins.cpp goes in the same
-// change that lands the real entry; the declaration then moves to its owner's header.
+// Entries that the platform (from platform/platform_hooks.cpp and the event queue) or the
+// shell (the control dialog) calls before their owners have landed. Each stand-in in
+// platform/standins.cpp goes in the same change that lands the real entry; the declaration then
+// moves to its owner's header.
 #pragma once
 
 #include <cstdint>
@@ -21,3 +22,10 @@ void serialProgramCleanup(int programIndex);
 void queueSocketNotification(intptr_t record);
 void queueSerialNotification(intptr_t record);
 void mediaHandleEvent(intptr_t record);
+
+// Handset services of the control dialog. The short-message store takes a message that arrived
+// (text and call-back number) and answers whether it stored it; the vibrator runs for ms; the call
+// state is 1 idle, 3 connected.
+bool MH_smsAddIncoming(const char* text, const char* callback);
+void MH_vibControl(int32_t on, int32_t ms);
+void MH_callSetState(int32_t state);

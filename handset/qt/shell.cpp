@@ -2,10 +2,13 @@
 // the handset window, the skin and its picture, and the message loop.
 #include "handset/shell.h"
 
+#include "handset/qt/control_dialog.h"
 #include "handset/qt/handset_window.h"
+#include "handset/qt/launcher_dialog.h"
 #include "handset/qt/shell_outlets.h"
 #include "handset/services/fontlib.h"
 #include "handset/services/lcd.h"
+#include "handset/services/phone_event_store.h"
 #include "handset/skin.h"
 #include "handset/startup.h"
 #include "platform/event_queue.h"
@@ -40,8 +43,14 @@ void shellCreateWindow() {
     ShellOutlets outlets = shellOutlets();
     outlets.postHandsetEvent = MV_postHandsetEvent;
     outlets.putTypedChar = postTypedChar;
+    outlets.phoneEventPost = phoneEventPost;
+    outlets.createControlDialog = createControlDialog;
     shellSetOutlets(outlets);
     window = std::make_unique<HandsetWindow>();
+}
+
+void shellRunLauncher() {
+    runLauncherDialog(window.get());
 }
 
 int shellLoadSkin(const char* path) {

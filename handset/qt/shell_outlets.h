@@ -3,7 +3,7 @@
 // nothing (tests install recorders).
 #pragma once
 
-#include "handset/phone_event.h"
+#include "handset/services/phone_event_store.h"
 
 #include <cstdint>
 

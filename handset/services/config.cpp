@@ -365,6 +365,9 @@ void MH_sysSetBatteryLevel(int32_t level) {
 void MH_sysSetStateSources(const HandsetStateSources& sources) {
     g_sources = sources;
 }
+int32_t MH_sysDataCallActive() {
+    return sourced(g_sources.dataCallActive);
+}
 void MH_sysSetHostAddressSource(HostAddressSource source) {
     g_hostAddress = source;
 }

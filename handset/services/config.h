@@ -42,6 +42,8 @@ struct HandsetStateSources {
     int32_t (*ma3Bound)() = nullptr;       // whether the MA-3 sound library is bound
 };
 void MH_sysSetStateSources(const HandsetStateSources& sources);
+// The socket layer's data-call flag (0 until it installs its source).
+int32_t MH_sysDataCallActive();
 
 // The host's name and first IPv4 address in dotted form; false without network. Tests replace it.
 using HostAddressSource = bool (*)(std::string& hostName, std::string& dottedIpv4);

@@ -26,15 +26,6 @@ int differingPixels(const QImage& a, const QImage& b) {
     return n;
 }
 
-// Pixels of the sample's title band colour (0x2060A0 through RGB565) in the LCD's top rows.
-int titlePixels(const QImage& lcd) {
-    int n = 0;
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < lcd.width(); ++x)
-            if ((lcd.pixel(x, y) & 0xFFFFFF) == 0x2161A5) ++n;
-    return n;
-}
-
 TEST(SampleJletUnderXvfb, RunsOnTheSkinAndEndsOnTheEndKey) {
     for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/import", "/usr/bin/xdotool"})
         if (!fs::exists(tool)) GTEST_SKIP() << "needs " << tool;
@@ -54,18 +45,10 @@ TEST(SampleJletUnderXvfb, RunsOnTheSkinAndEndsOnTheEndKey) {
 
     // The first paint of the sample: its title band on the LCD.
     QImage screen;
-    QPoint at(-1, -1);
-    for (int tries = 0; tries < 50; ++tries) {
-        screen = x.screenshot("sample_start.png");
-        if (!screen.isNull()) {
-            at = findPicture(screen, picture);
-            if (at.x() >= 0 && titlePixels(lcdOf(screen, at)) > 240 * 20) break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    ASSERT_GE(at.x(), 0) << "the skin is not on the screen";
+    QPoint at = waitForSampleCard(x, picture, "sample_start.png", screen);
+    ASSERT_GE(at.x(), 0) << "the sample did not paint its card on the skin";
     QImage start = lcdOf(screen, at);
-    ASSERT_GT(titlePixels(start), 240 * 20) << "the sample did not paint its card";
+    ASSERT_GT(sampleTitlePixels(start), 240 * 20) << "the sample did not paint its card";
 
     auto click = [&](int px, int py) {
         return x.xdotool("mousemove " + std::to_string(at.x() + px) + " " +
@@ -85,8 +68,8 @@ TEST(SampleJletUnderXvfb, RunsOnTheSkinAndEndsOnTheEndKey) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     QImage after = lcdOf(x.screenshot("sample_moved.png"), at);
     EXPECT_GT(differingPixels(digit, after), 100);
-    EXPECT_EQ(titlePixels(after),
-              titlePixels(start)); // only the square's area was repainted
+    EXPECT_EQ(sampleTitlePixels(after),
+              sampleTitlePixels(start)); // only the square's area was repainted
 
     // The skin's END key ends the program, and with it the process.
     ASSERT_TRUE(click(242, 460));

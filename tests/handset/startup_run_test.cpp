@@ -141,19 +141,6 @@ TEST_F(StartupRun, ShellFailuresEndWithStatusOne) {
     }
 }
 
-// Without a launcher dialog, a command line that would open it says how to start instead.
-TEST_F(StartupRun, LauncherCommandLinesExplainTheCommandLine) {
-    const std::string start = "The launcher dialog is not available in this build";
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, std::vector<std::string>{"Main"}}) {
-        SCOPED_TRACE(args.size());
-        ProcessRun run = runHandemu(dir_, args);
-        EXPECT_EQ(run.status, 1);
-        EXPECT_NE(run.out.find(start), std::string::npos) << run.out;
-        EXPECT_NE(run.out.find("Usage: Handemu"), std::string::npos) << run.out;
-    }
-}
-
 TEST_F(StartupRun, AcceptsTheSmallestHeap) {
     ProcessRun run = runHandemu(dir_, {"-HEAPSIZE=90", "Main"});
     EXPECT_EQ(run.status, 0) << run.out;

@@ -11,6 +11,7 @@
 #include "handset/skin_picture.h"
 #include "platform/display.h"
 #include "platform/event_queue.h"
+#include "tests/handset/qt_test_app.h"
 #include "tests/handset/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -38,22 +39,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "handset_window_test";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
-    }
-    void TearDown() override { delete app_; }
-
-private:
-    QApplication* app_ = nullptr;
-};
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 struct Posted {
     int32_t code;

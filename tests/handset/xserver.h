@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -14,7 +15,6 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 #include <vector>
 
 #include "handset/skin_picture.h"
@@ -87,15 +87,16 @@ inline std::string waitForLine(int fd, const std::string& prefix, int timeoutMs)
 
 class XServer {
 public:
-    XServer() {
+    explicit XServer(int width = 420, int height = 800) {
         int display = 70 + (getpid() + 101) % 200;
         while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
                std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock"))
             ++display;
         name_ = ":" + std::to_string(display);
         socket_ = "/tmp/.X11-unix/X" + std::to_string(display);
-        pid_ = spawn({"/usr/bin/Xvfb", name_, "-screen", "0", "420x800x24", "-nolisten", "tcp"}, {},
-                     "", nullptr);
+        std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        pid_ = spawn({"/usr/bin/Xvfb", name_, "-screen", "0", screen, "-nolisten", "tcp"}, {}, "",
+                     nullptr);
         for (int i = 0; i < 100 && !std::filesystem::exists(socket_); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -120,6 +121,33 @@ public:
     }
     bool xdotool(const std::string& args) const {
         return std::system(("DISPLAY=" + name_ + " /usr/bin/xdotool " + args).c_str()) == 0;
+    }
+    // The id of the first window whose title is exactly `title`, waiting up to timeoutMs for
+    // it to be shown; "" when none is.
+    std::string windowId(const std::string& title, int timeoutMs) const {
+        std::string command = "DISPLAY=" + name_ +
+                              " /usr/bin/xdotool search --onlyvisible --name '^" + title +
+                              "$' 2>/dev/null";
+        for (int waited = 0; waited < timeoutMs; waited += 100) {
+            std::string id;
+            if (FILE* p = popen(command.c_str(), "r")) {
+                char line[64];
+                if (fgets(line, sizeof line, p)) id = line;
+                pclose(p);
+            }
+            while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+            if (!id.empty()) return id;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return "";
+    }
+    // A screenshot of one window (kept as file in the current directory).
+    QImage windowShot(const std::string& id, const std::string& file) const {
+        std::string path = (std::filesystem::current_path() / file).string();
+        if (std::system(
+                ("/usr/bin/import -display " + name_ + " -window " + id + " png:" + path).c_str()))
+            return {};
+        return QImage(QString::fromStdString(path));
     }
 
 private:
@@ -149,4 +177,29 @@ inline QPoint findPicture(const QImage& screen, const SkinPicture& picture) {
 
 inline QImage lcdOf(const QImage& screen, QPoint at) {
     return screen.copy(at.x() + kLcdX, at.y() + kLcdY, kLcdW, kLcdH);
+}
+
+// Pixels of the sample Jlet's title band colour (0x2060A0 through RGB565) in the LCD's top
+// rows: more than 240 x 20 once it has painted its card.
+inline int sampleTitlePixels(const QImage& lcd) {
+    int n = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < lcd.width(); ++x)
+            if ((lcd.pixel(x, y) & 0xFFFFFF) == 0x2161A5) ++n;
+    return n;
+}
+
+// Takes screenshots (kept as `file`) until the sample Jlet has painted its card on the skin;
+// the picture's place on the screen, -1, -1 when it never did.
+inline QPoint waitForSampleCard(const XServer& x, const SkinPicture& picture,
+                                const std::string& file, QImage& screen) {
+    for (int tries = 0; tries < 50; ++tries) {
+        screen = x.screenshot(file);
+        if (!screen.isNull()) {
+            QPoint at = findPicture(screen, picture);
+            if (at.x() >= 0 && sampleTitlePixels(lcdOf(screen, at)) > 240 * 20) return at;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return {-1, -1};
 }

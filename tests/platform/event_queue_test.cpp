@@ -8,6 +8,7 @@
 #include "platform/display.h"
 #include "platform/event_queue.h"
 #include "platform/nenv.h"
+#include "tests/platform/queue_records.h"
 #include "vm/thread.h"
 
 #include <gtest/gtest.h>
@@ -17,27 +18,6 @@
 #include <vector>
 
 namespace {
-
-using Words = std::vector<int32_t>;
-
-Words drain() {
-    Words out;
-    for (int32_t w; getEventWord(&w);) out.push_back(w);
-    return out;
-}
-
-// Reads the queue record by record, framing by the code as the dispatcher does.
-std::vector<Words> drainRecords() {
-    std::vector<Words> out;
-    for (int32_t header; getEventWord(&header);) {
-        Words r{header};
-        int32_t w;
-        if (getEventWord(&w)) r.push_back(w);
-        while (int(r.size()) < eventRecordWords(r[1]) && getEventWord(&w)) r.push_back(w);
-        out.push_back(r);
-    }
-    return out;
-}
 
 void fillWords(int n) {
     // Program records of four words, then one of three for an odd remainder.
