@@ -5,6 +5,7 @@
 #include "handset/services/lcd.h"
 #include "platform/platform_hooks.h"
 #include "platform/standins.h"
+#include "platform/socket_desc.h"
 #include "vm/boot.h"
 #include "vm/heap.h"
 #include "vm/interp.h"

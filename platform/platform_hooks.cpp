@@ -8,10 +8,12 @@
 #include "graphics/gfx.h"
 #include "handset/services/fontlib.h"
 #include "handset/services/lcd.h"
+#include "handset/services/net.h"
 #include "handset/services/service_hooks.h"
 #include "platform/event_queue.h"
 #include "platform/heap_graphics.h"
 #include "platform/nenv.h"
+#include "platform/socket_desc.h"
 #include "platform/standins.h"
 #include "vm/vm_hooks.h"
 
@@ -57,6 +59,12 @@ void programEnded(int programIndex) {
     serialProgramCleanup(programIndex);
 }
 
+// A thread record goes back to its pool: no queue or socket keeps it as a waiter.
+void threadFreed(ThreadRecord* thread) {
+    eventQueueForgetThread(thread);
+    netForgetThread(thread);
+}
+
 } // namespace
 
 void platformBindGraphics() {
@@ -78,7 +86,7 @@ void platformInstallHooks() {
     vmHooks.bootBegin = bootBegin;
     vmHooks.bootReady = bootReady;
     vmHooks.programEnded = programEnded;
-    vmHooks.threadFreed = eventQueueForgetThread;
+    vmHooks.threadFreed = threadFreed;
     serviceHooks.postHandsetEvent = MV_postHandsetEvent;
     platformBindGraphics();
 }

@@ -1,23 +1,13 @@
 // Thin stand-ins, each replaced by its owner (see platform/standins.h).
 #include "platform/standins.h"
 
-int MH_netInit() {
-    return 0;
-}
-
 void MH_smsInit() {}
-
-void MN_netInit() {}
 
 void mediaInitDevices() {}
 
 void mediaProgramCleanup(int) {}
 
-void netFreeProgramResources(int) {}
-
 void serialProgramCleanup(int) {}
-
-void queueSocketNotification(intptr_t) {}
 
 void queueSerialNotification(intptr_t) {}
 

@@ -6,20 +6,15 @@
 
 #include <cstdint>
 
-// Host sockets and the short-message store, started at every boot.
-int MH_netInit();
+// The short-message store, started at every boot.
 void MH_smsInit();
-// The socket descriptor table and the media devices, reset at every boot.
-void MN_netInit();
+// The media devices, reset at every boot.
 void mediaInitDevices();
-// What a program holds of media, network (sockets, HTTP, lookups, queued events) and serial
-// ports, released when it ends.
+// What a program holds of media and serial ports, released when it ends.
 void mediaProgramCleanup(int programIndex);
-void netFreeProgramResources(int programIndex);
 void serialProgramCleanup(int programIndex);
-// Socket, serial and media notifications of MV_postHandsetEvent (codes 9, 10, 11): arg is the
-// address of the notifier's record.
-void queueSocketNotification(intptr_t record);
+// Serial and media notifications of MV_postHandsetEvent (codes 10, 11): arg is the address of
+// the notifier's record.
 void queueSerialNotification(intptr_t record);
 void mediaHandleEvent(intptr_t record);
 

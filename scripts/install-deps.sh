@@ -11,10 +11,13 @@ packages=(
     zlib1g-dev libpng-dev libgif-dev giflib-tools libpixman-1-dev
     xvfb xauth xdotool x11-apps libx11-dev imagemagick
     zip unzip zopfli socat valgrind python3 locales
+    dnsmasq-base tinyproxy-bin tshark curl
 )
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
+# tshark asks whether non-root users may capture; the tests only read files.
+echo "wireshark-common wireshark-common/install-setuid boolean false" | $sudo debconf-set-selections
 $sudo apt-get update
 $sudo apt-get install -y --no-install-recommends "${packages[@]}"
 # The number-formatting tests run under a German locale as well as under C.

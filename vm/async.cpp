@@ -173,6 +173,10 @@ void asyncSetHandlers(const AsyncHandlers& h) {
     handlers = h;
 }
 
+AsyncHandlers asyncHandlers() {
+    return handlers;
+}
+
 void MN_asyncHandler() {
     while (AsyncEvent* node = MN_asyncGet()) {
         AsyncEvent event = *node;

@@ -47,6 +47,8 @@ struct AsyncHandlers {
     void (*serial)(int32_t type, int32_t port);
 };
 void asyncSetHandlers(const AsyncHandlers& handlers);
+// What is installed, so that one layer can replace its entries and keep the others.
+AsyncHandlers asyncHandlers();
 
 // The system event ring of 32 words, which nothing in the system reads: reset at boot; a post
 // of more words than are free fails with "system event overrun!!!".

@@ -35,6 +35,10 @@ GcHooks vmGcHooks = {noPrograms, noProgramTable, nullptr};
 
 namespace {
 
+constexpr int kRootMarkers = 8;
+void (*rootMarkers[kRootMarkers])();
+int rootMarkerCount = 0;
+
 // The mark stack lives in the heap's reserve, one word an entry, growing up.
 uint32_t* markBase;
 uint32_t* markTop;
@@ -366,6 +370,9 @@ void collect() {
     if (vmGcHooks.markExtraRoots) {
         vmGcHooks.markExtraRoots();
     }
+    for (int i = 0; i < rootMarkerCount; i++) {
+        rootMarkers[i]();
+    }
     markNativeStack();
     recoverFromOverflow();
     uint32_t oldTop = vmHeap.oSpaceTop;
@@ -395,4 +402,15 @@ void rvk_gcUnloading(HashSet* programClassTable) {
 
 void rvk_gcMarkRoot(uint32_t value) {
     markRoot(value);
+}
+
+void gcAddRootMarker(void (*marker)()) {
+    for (int i = 0; i < rootMarkerCount; i++) {
+        if (rootMarkers[i] == marker) {
+            return;
+        }
+    }
+    if (rootMarkerCount < kRootMarkers) {
+        rootMarkers[rootMarkerCount++] = marker;
+    }
 }

@@ -29,6 +29,9 @@ struct GcHooks {
     void (*markExtraRoots)();
 };
 extern GcHooks vmGcHooks;
+// Roots that layers above the VM keep outside Java objects (the arrays of parked socket
+// operations): each marker is called while marking. Registering a marker twice keeps one.
+void gcAddRootMarker(void (*marker)());
 
 // Collections run so far.
 extern uint32_t gcCount;

@@ -368,6 +368,9 @@ void MH_sysSetStateSources(const HandsetStateSources& sources) {
 int32_t MH_sysDataCallActive() {
     return sourced(g_sources.dataCallActive);
 }
+void MH_sysSetDataCallSource(int32_t (*dataCallActive)()) {
+    g_sources.dataCallActive = dataCallActive;
+}
 void MH_sysSetHostAddressSource(HostAddressSource source) {
     g_hostAddress = source;
 }

@@ -44,6 +44,8 @@ struct HandsetStateSources {
 void MH_sysSetStateSources(const HandsetStateSources& sources);
 // The socket layer's data-call flag (0 until it installs its source).
 int32_t MH_sysDataCallActive();
+// One source alone, the others kept (each owner installs its own).
+void MH_sysSetDataCallSource(int32_t (*dataCallActive)());
 
 // The host's name and first IPv4 address in dotted form; false without network. Tests replace it.
 using HostAddressSource = bool (*)(std::string& hostName, std::string& dottedIpv4);

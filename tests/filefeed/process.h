@@ -24,7 +24,8 @@ namespace filefeed_test {
 
 using namespace std::chrono_literals;
 
-// A child process whose standard output and error are collected while it runs.
+// A child process whose standard output and error are collected while it runs. It and what it
+// forks are stopped with SIGTERM when the object goes.
 class ChildProcess {
 public:
     ChildProcess(const std::vector<std::string>& argv, const std::string& directory) {
@@ -32,6 +33,8 @@ public:
         if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) std::abort();
         pid_ = fork();
         if (pid_ == 0) {
+            // Its own group, so that what it forks goes with it.
+            setpgid(0, 0);
             dup2(out[1], 1);
             dup2(err[1], 2);
             if (chdir(directory.c_str()) != 0) _exit(126);
@@ -41,6 +44,7 @@ public:
             execvp(args[0], args.data());
             _exit(127);
         }
+        setpgid(pid_, pid_);
         close(out[1]);
         close(err[1]);
         reader_ = std::thread([this, o = out[0], e = err[0]] { collect(o, e); });
@@ -48,7 +52,7 @@ public:
 
     ~ChildProcess() {
         if (!exited_) {
-            kill(pid_, SIGTERM);
+            kill(-pid_, SIGTERM);
             int status;
             waitpid(pid_, &status, 0);
         }

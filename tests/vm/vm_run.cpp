@@ -163,7 +163,12 @@ std::string programOutput(const std::string& console) {
         "INVALID BYTECODE : .*|NoSuchMethodError|\\[Fatal Error\\].*|NoSuchFieldError:.*|"
         "not found .*|open fail .*|exceed max thread count!!!|prg thread full empty!!!|"
         "getobjLock Error|allocLock Error|IDB count .*|gc invoking \\.* |[* ][0-9]+ : "
-        "0x.*|\t.*|All Thread Wait For Event");
+        "0x.*|\t.*|All Thread Wait For Event|"
+        // the socket layer's
+        "\\[net\\].*|allocSocketDesc: .*|freeSocketDesc: .*|MN_netDisconnect enter!!|"
+        "\\[MN_netCloseAllNetwork\\] .*|closeNetwork enter!!|\\[MN_asyncHandler\\] : .*|"
+        "invalid ppp open asevent!!!|\\[auto net .*|\\[Res free\\] .*|MN_netSocket.*|"
+        "resume (sent|rcv) =.*|MH_netConnect error .*|socket Full");
     // A thread's end is reported between two slices of another thread, which may be in the
     // middle of writing a line; take the report out wherever it fell.
     static const std::regex threadEnd("gthread_exit [0-9]+\n");
