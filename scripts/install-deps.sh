@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev libgl-dev
     libsdl2-dev libfluidsynth-dev fluid-soundfont-gm
     libfreetype-dev fonts-baekmuk xfonts-baekmuk xfonts-base
-    zlib1g-dev libpng-dev libgif-dev giflib-tools libpixman-1-dev
+    zlib1g-dev libdeflate-dev libpng-dev libgif-dev giflib-tools libpixman-1-dev
     xvfb xauth xdotool x11-apps libx11-dev imagemagick
     zip unzip zopfli socat valgrind python3 locales
     dnsmasq-base tinyproxy-bin tshark curl

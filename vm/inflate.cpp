@@ -44,12 +44,13 @@ constexpr size_t kPrecodeCapacity = 128;
 constexpr unsigned kMaxLengths = 318; // HLIT + HDIST
 constexpr unsigned kMaxCodeLength = 15;
 
-// Bytes the fast loop needs in hand: two eight-byte refills per step.
-constexpr size_t kInputMargin = 16;
+// Bytes the fast loop needs in hand: a pass reads at most 16 bytes past its start (see
+// decodeFast).
+constexpr size_t kInputMargin = 17;
 // Output room the fast loop needs: three literals. A match gets word copies when there is
 // room for their overshoot, else an exact copy.
 constexpr size_t kOutputMargin = 3;
-constexpr size_t kCopyOvershoot = 16;
+constexpr size_t kCopyOvershoot = 32;
 constexpr size_t kStageSize = 8192;
 // Bytes past the input the decoder may consume before it gives up; the end check then fails.
 constexpr size_t kMaxOverrun = 4;
@@ -87,19 +88,45 @@ constexpr SymbolEntries kSymbols;
 
 enum class CodeKind { Litlen, Dist, Precode };
 
-// The next canonical code of a length, kept bit-reversed as codes arrive LSB first.
+// The reversals of all 10-bit values; a value of fewer bits, shifted up to 10 bits, looks up
+// its own reversal.
+constexpr unsigned kReversalBits = 10;
+struct Reversals {
+    uint16_t bits[1u << kReversalBits];
+    constexpr Reversals() : bits() {
+        for (unsigned v = 0; v < (1u << kReversalBits); ++v)
+            for (unsigned b = 0; b < kReversalBits; ++b)
+                if (v & (1u << b)) bits[v] |= uint16_t(1u << (kReversalBits - 1 - b));
+    }
+};
+constexpr Reversals kReversed;
+static_assert(kLitlenTableBits <= kReversalBits && kDistTableBits <= kReversalBits &&
+              kPrecodeTableBits <= kReversalBits);
+
+// The next canonical code of a length, kept bit-reversed as codes arrive LSB first: the
+// highest zero bit among the length's bits is set and the bits below it cleared.
 inline unsigned nextReversedCode(unsigned code, unsigned length) {
-    unsigned bit = 1u << (length - 1);
-    while (code & bit) bit >>= 1;
-    return bit ? (code & (bit - 1)) | bit : 0;
+    unsigned zeros = ~code & ((1u << length) - 1);
+    if (zeros == 0) return 0; // the last code of the code space
+    unsigned bit = 1u << (31 - __builtin_clz(zeros));
+    return (code & (bit - 1)) | bit;
 }
 
-// Builds the decoding table of a code given by its lengths. Refuses over-subscribed codes
-// and incomplete ones, except one code of length 1 (as zlib does), and all-zero lengths.
-InflateError buildTable(uint32_t* table, size_t capacity, const uint8_t* lengths, unsigned count,
-                        const uint32_t* symbolEntries, unsigned rootBits, CodeKind kind) {
-    unsigned perLength[kMaxCodeLength + 1] = {};
+using LengthCounts = unsigned[kMaxCodeLength + 1];
+
+void countLengths(const uint8_t* lengths, unsigned count, LengthCounts& perLength) {
+    for (unsigned& n : perLength) n = 0;
     for (unsigned s = 0; s < count; ++s) ++perLength[lengths[s]];
+}
+
+// Builds the decoding table of a code given by its lengths and how many codes each length
+// has. Refuses over-subscribed codes and incomplete ones, except one code of length 1 (as
+// zlib does), and all-zero lengths.
+InflateError buildTable(uint32_t* table, size_t capacity, const uint8_t* lengths, unsigned count,
+                        const LengthCounts& counts, const uint32_t* symbolEntries,
+                        unsigned rootBits, CodeKind kind) {
+    LengthCounts perLength;
+    memcpy(perLength, counts, sizeof perLength);
     unsigned maxLength = kMaxCodeLength;
     while (maxLength > 0 && perLength[maxLength] == 0) --maxLength;
     if (maxLength == 0) return InflateError::EmptyCodeTable;
@@ -113,28 +140,48 @@ InflateError buildTable(uint32_t* table, size_t capacity, const uint8_t* lengths
     if (incomplete && (kind == CodeKind::Precode || maxLength != 1))
         return InflateError::IncompleteCode;
 
-    unsigned offset[kMaxCodeLength + 2];
+    // Symbols sorted by code length, then by value; those without a code go after them all,
+    // so that the sort needs no test per symbol.
+    unsigned offset[kMaxCodeLength + 1];
     offset[1] = 0;
-    for (unsigned len = 1; len <= kMaxCodeLength; ++len)
+    for (unsigned len = 1; len < kMaxCodeLength; ++len)
         offset[len + 1] = offset[len] + perLength[len];
+    offset[0] = offset[kMaxCodeLength] + perLength[kMaxCodeLength];
     uint16_t sorted[288];
-    for (unsigned s = 0; s < count; ++s)
-        if (lengths[s]) sorted[offset[lengths[s]]++] = uint16_t(s);
+    for (unsigned s = 0; s < count; ++s) sorted[offset[lengths[s]]++] = uint16_t(s);
 
     size_t rootSize = size_t(1) << rootBits;
     if (incomplete)
         for (size_t i = 0; i < rootSize; ++i) table[i] = kNoCode;
 
     // Codes of length len go into the first 2^len entries; doubling that part copies them
-    // over every longer index that starts with their bits.
-    unsigned code = 0, next = 0, len = 1;
-    for (; len <= rootBits; ++len) {
-        for (unsigned n = perLength[len]; n > 0; --n) {
-            table[code] = symbolEntries[sorted[next++]] + (len << 8) + len;
-            code = nextReversedCode(code, len);
+    // over every longer index that starts with their bits. Below the shortest code there is
+    // nothing to double. The canonical codes of one length count up, and each one's index
+    // is its reversal, looked up on its own so that no code waits for the one before.
+    unsigned canonical = 0, next = 0, len = 1;
+    while (len < rootBits && perLength[len] == 0) ++len;
+    size_t filled = size_t(1) << len;
+    for (;; ++len) {
+        const unsigned n = perLength[len], shift = kReversalBits - len;
+        const uint32_t lengthBits = (len << 8) + len;
+        for (unsigned k = 0; k < n; ++k)
+            table[kReversed.bits[(canonical + k) << shift]] =
+                symbolEntries[sorted[next + k]] + lengthBits;
+        next += n;
+        canonical += n;
+        if (len == rootBits) break;
+        canonical <<= 1;
+        if (filled < 8) {
+            for (size_t i = 0; i < filled; ++i) table[filled + i] = table[i];
+        } else {
+            for (size_t i = 0; i < filled; i += 8) memcpy(table + filled + i, table + i, 32);
         }
-        if (len < rootBits) memcpy(table + (size_t(1) << len), table, sizeof(uint32_t) << len);
+        filled *= 2;
     }
+    ++len;
+    // The longer codes, kept bit-reversed: the first one starts where the root codes end.
+    unsigned code =
+        canonical < rootSize ? kReversed.bits[canonical << (kReversalBits - rootBits)] : 0;
 
     size_t end = rootSize, subStart = 0;
     unsigned subBits = 0, prefix = ~0u;
@@ -165,6 +212,13 @@ InflateError buildTable(uint32_t* table, size_t capacity, const uint8_t* lengths
         }
     }
     return InflateError::None;
+}
+
+InflateError buildTable(uint32_t* table, size_t capacity, const uint8_t* lengths, unsigned count,
+                        const uint32_t* symbolEntries, unsigned rootBits, CodeKind kind) {
+    LengthCounts perLength;
+    countLengths(lengths, count, perLength);
+    return buildTable(table, capacity, lengths, count, perLength, symbolEntries, rootBits, kind);
 }
 
 struct FixedTables {
@@ -201,33 +255,51 @@ inline uint64_t lowBits(uint64_t v, unsigned n) {
     return v & ((uint64_t(1) << n) - 1);
 }
 
-// Copies a match of length bytes from distance back; may write up to 15 bytes past the match.
+// Copies a match of length bytes from distance back; may write up to 31 bytes past the match.
 // Short periods are repeated from a register rather than reloaded from the bytes just
 // stored: a load that partly overlaps a recent store stalls until that store is written.
-inline void copyMatchFast(uint8_t* out, size_t distance, unsigned length) {
+__attribute__((always_inline)) inline void copyMatchFast(uint8_t* out, size_t distance,
+                                                      unsigned length) {
     const uint8_t* src = out - distance;
     uint8_t* end = out + length;
     if (distance >= 16 || distance == 8) {
-        do {
+        // Most matches are short: the first 16 bytes go without a test. Words past them are
+        // read only when the match needs them, since a word read over bytes just stored (a
+        // distance below 32) waits for those stores.
+        store64(out, load64(src));
+        store64(out + 8, load64(src + 8));
+        if (length <= 16) return;
+        store64(out + 16, load64(src + 16));
+        store64(out + 24, load64(src + 24));
+        while (out + 32 < end) {
+            src += 32;
+            out += 32;
             store64(out, load64(src));
             store64(out + 8, load64(src + 8));
-            src += 16;
-            out += 16;
-        } while (out < end);
+            store64(out + 16, load64(src + 16));
+            store64(out + 24, load64(src + 24));
+        }
     } else if (distance == 1) {
         uint64_t v = 0x0101010101010101ull * *src;
-        do {
+        store64(out, v);
+        store64(out + 8, v);
+        store64(out + 16, v);
+        store64(out + 24, v);
+        while (out + 32 < end) {
+            out += 32;
             store64(out, v);
             store64(out + 8, v);
-            out += 16;
-        } while (out < end);
+            store64(out + 16, v);
+            store64(out + 24, v);
+        }
     } else if (distance < 8) {
         // Eight bytes of the period; each next word is the last one moved on by 8 mod d.
         unsigned d = unsigned(distance);
         uint64_t w = load64(src) & ((uint64_t(1) << (8 * d)) - 1);
         w |= w << (8 * d);
         if (d < 4) w |= w << (16 * d);
-        unsigned right = 8 * (8 % d), left = 8 * (d - 8 % d);
+        static constexpr uint8_t kEightModD[8] = {0, 0, 0, 2, 0, 3, 2, 1};
+        unsigned right = 8 * kEightModD[d], left = 8 * d - right;
         do {
             store64(out, w);
             w = (w >> right) | (w << left);
@@ -241,13 +313,192 @@ inline void copyMatchFast(uint8_t* out, size_t distance, unsigned length) {
         memcpy(&w, src, 16);
         w &= (Word128(1) << (8 * d)) - 1;
         w |= w << (8 * d);
-        unsigned right = 8 * (16 % d), left = 8 * (d - 16 % d);
+        unsigned right = 8 * (16 - d), left = 8 * d - right; // 16 mod d is 16 - d here
         do {
             memcpy(out, &w, 16);
             w = (w >> right) | (w << left);
             out += 16;
         } while (out < end);
     }
+}
+
+// The state the fast loop takes over from the decoder and hands back.
+struct FastState {
+    const uint8_t* in;
+    uint64_t bits;
+    unsigned left;
+    uint8_t* out;
+    bool blockDone;
+};
+
+// The extra bits of a length or distance entry: the bits it takes, less its code's own.
+// Entries of lengths and distances have no flags, so the code length is all of bits 8-13.
+template <bool kBmi2>
+inline uint64_t extraBits(uint64_t saved, uint32_t entry) {
+#if defined(__x86_64__)
+    if constexpr (kBmi2) {
+        uint64_t low;
+        // BZHI keeps the bits below the index in the low byte of its index operand.
+        asm("bzhi %2, %1, %0" : "=r"(low) : "r"(saved), "r"(uint64_t(entry)));
+        return low >> ((entry >> 8) & 63);
+    }
+#endif
+    return lowBits(saved, entry & 0xFF) >> ((entry >> 8) & 0xF);
+}
+
+// Decodes while in stays at or below inLimit and out at least kOutputMargin before outEnd.
+//
+// Every path through the loop body starts with at least 56 bits in the buffer and the entry
+// of the next literal/length already looked up, so that the lookup overlaps the previous
+// symbol's store or copy. Two literals from the first level take at most 20 bits; a length
+// with its extra bits 20 and a distance with its extra bits 28, which the buffer holds after
+// a refill. One pass takes at most 68 bits, so in moves at most 9 bytes and the last refill
+// reads no further than 16 bytes past inLimit.
+template <bool kBmi2>
+__attribute__((always_inline)) inline InflateError
+decodeFast(FastState& st, const uint8_t* const inLimit, uint8_t* const outBegin,
+           uint8_t* const outEnd, const uint32_t* const litlen, const uint32_t* const dist) {
+    const uint8_t* in = st.in;
+    uint8_t* out = st.out;
+    uint8_t* const outLimit = outEnd - kOutputMargin;
+    uint64_t bits = st.bits;
+    unsigned left = st.left;
+    InflateError error = InflateError::None;
+
+#define HM_REFILL()                                                                                \
+    do {                                                                                           \
+        bits |= load64(in) << left;                                                                \
+        in += (63 - left) >> 3;                                                                    \
+        left |= 56;                                                                                \
+    } while (0)
+    // The low six bits of an entry are the bits it takes (at most 28), so the shift needs no
+    // mask of its own.
+#define HM_CONSUME(e)                                                                              \
+    do {                                                                                           \
+        bits >>= (e) & 63;                                                                         \
+        left -= (e) & 0xFF;                                                                        \
+    } while (0)
+
+    HM_REFILL();
+    uint32_t entry = litlen[bits & kLitlenMask];
+    do {
+        if (int32_t(entry) < 0) {
+            HM_CONSUME(entry);
+            uint8_t byte = uint8_t(entry >> 16);
+            entry = litlen[bits & kLitlenMask];
+            *out++ = byte;
+            if (int32_t(entry) < 0) {
+                HM_CONSUME(entry);
+                byte = uint8_t(entry >> 16);
+                entry = litlen[bits & kLitlenMask];
+                *out++ = byte;
+                if (int32_t(entry) < 0) {
+                    HM_CONSUME(entry);
+                    byte = uint8_t(entry >> 16);
+                    HM_REFILL();
+                    entry = litlen[bits & kLitlenMask];
+                    *out++ = byte;
+                    continue;
+                }
+            }
+            HM_REFILL();
+        }
+        if (entry & kExceptional) {
+            if (entry & kSubtable) {
+                HM_CONSUME(entry);
+                entry = litlen[(entry >> 16) + lowBits(bits, (entry >> 8) & 0xF)];
+                if (int32_t(entry) < 0) {
+                    HM_CONSUME(entry);
+                    *out++ = uint8_t(entry >> 16);
+                    HM_REFILL();
+                    entry = litlen[bits & kLitlenMask];
+                    continue;
+                }
+            }
+            if (entry & kExceptional) {
+                if (entry & kEndOfBlock) {
+                    HM_CONSUME(entry);
+                    st.blockDone = true;
+                } else {
+                    error = (entry & kBadSymbol) ? InflateError::InvalidLiteralLength
+                                                 : InflateError::InvalidCode;
+                }
+                break;
+            }
+        }
+        uint64_t saved = bits;
+        HM_CONSUME(entry);
+        unsigned length = (entry >> 16) + unsigned(extraBits<kBmi2>(saved, entry));
+
+        entry = dist[bits & kDistMask];
+        if (entry & kExceptional) {
+            if (entry & kSubtable) {
+                HM_CONSUME(entry);
+                entry = dist[(entry >> 16) + lowBits(bits, (entry >> 8) & 0xF)];
+            }
+            if (entry & kExceptional) {
+                error = (entry & kBadSymbol) ? InflateError::BadDistanceCode
+                                             : InflateError::InvalidCode;
+                break;
+            }
+        }
+        saved = bits;
+        HM_CONSUME(entry);
+        size_t distance = (entry >> 16) + size_t(extraBits<kBmi2>(saved, entry));
+        HM_REFILL();
+        entry = litlen[bits & kLitlenMask];
+        if (distance > size_t(out - outBegin)) {
+            error = InflateError::CopyUnderflow;
+            break;
+        }
+        size_t room = size_t(outEnd - out);
+        if (room >= length + kCopyOvershoot) {
+            copyMatchFast(out, distance, length);
+        } else if (room >= length) {
+            const uint8_t* src = out - distance;
+            for (unsigned i = 0; i < length; ++i) out[i] = src[i];
+        } else {
+            error = InflateError::OutputOverflow;
+            break;
+        }
+        out += length;
+    } while (in <= inLimit && out <= outLimit);
+#undef HM_REFILL
+#undef HM_CONSUME
+    st.in = in;
+    st.out = out;
+    st.bits = bits;
+    st.left = left;
+    return error;
+}
+
+using FastDecoder = InflateError (*)(FastState&, const uint8_t*, uint8_t*, uint8_t*,
+                                     const uint32_t*, const uint32_t*);
+
+InflateError decodeFastPlain(FastState& st, const uint8_t* inLimit, uint8_t* outBegin,
+                             uint8_t* outEnd, const uint32_t* litlen, const uint32_t* dist) {
+    return decodeFast<false>(st, inLimit, outBegin, outEnd, litlen, dist);
+}
+
+#if defined(__x86_64__)
+// The same for processors with BMI2 (shifts that leave the flags alone, BZHI): most of the
+// loop is shifts by counts taken from the table entries.
+__attribute__((target("bmi2"))) InflateError decodeFastBmi2(FastState& st, const uint8_t* inLimit,
+                                                            uint8_t* outBegin, uint8_t* outEnd,
+                                                            const uint32_t* litlen,
+                                                            const uint32_t* dist) {
+    return decodeFast<true>(st, inLimit, outBegin, outEnd, litlen, dist);
+}
+#endif
+
+FastDecoder fastDecoder() {
+#if defined(__x86_64__)
+    static const FastDecoder chosen =
+        __builtin_cpu_supports("bmi2") ? decodeFastBmi2 : decodeFastPlain;
+    return chosen;
+#else
+    return decodeFastPlain;
+#endif
 }
 
 class Inflater {
@@ -385,14 +636,25 @@ private:
         if (error != InflateError::None) return error;
         if (nlit + ndist > kMaxLengths) return InflateError::TooManyLengths;
 
+        // The lengths, and how many of each the two codes have: a run counts at once, split
+        // where it passes from the literal/length lengths into the distance lengths.
         uint8_t lengths[kMaxLengths];
+        LengthCounts litlenCounts = {}, distCounts = {};
         unsigned total = nlit + ndist;
         for (unsigned i = 0; i < total;) {
-            if (!need(7 + 7)) return InflateError::InputExhausted;
+            if (inEnd_ - in_ >= 8) {
+                // A refill without a test of the bits in hand, which would be hard to predict.
+                bitBuffer_ |= load64(in_) << bitsLeft_;
+                in_ += (63 - bitsLeft_) >> 3;
+                bitsLeft_ |= 56;
+            } else if (!need(7 + 7)) {
+                return InflateError::InputExhausted;
+            }
             uint32_t entry = precode_[bitBuffer_ & kPrecodeMask];
             take(entry & 0xFF);
             unsigned symbol = entry >> 16;
             if (symbol < 16) {
+                ++(i < nlit ? litlenCounts : distCounts)[symbol];
                 lengths[i++] = uint8_t(symbol);
                 continue;
             }
@@ -411,16 +673,17 @@ private:
             }
             if (repeat > total - i) return InflateError::BadRepeatCode;
             memset(lengths + i, value, repeat);
+            unsigned inLitlen = i < nlit ? (nlit - i < repeat ? nlit - i : repeat) : 0;
+            litlenCounts[value] += inLitlen;
+            distCounts[value] += repeat - inLitlen;
             i += repeat;
         }
 
-        bool anyLitlen = false;
-        for (unsigned i = 0; i < nlit; ++i) anyLitlen |= lengths[i] != 0;
-        if (anyLitlen && lengths[256] == 0) return InflateError::MissingEndOfBlock;
-        error = buildTable(litlen_, kLitlenCapacity, lengths, nlit, kSymbols.litlen,
+        if (litlenCounts[0] != nlit && lengths[256] == 0) return InflateError::MissingEndOfBlock;
+        error = buildTable(litlen_, kLitlenCapacity, lengths, nlit, litlenCounts, kSymbols.litlen,
                            kLitlenTableBits, CodeKind::Litlen);
         if (error != InflateError::None) return error;
-        error = buildTable(dist_, kDistCapacity, lengths + nlit, ndist, kSymbols.dist,
+        error = buildTable(dist_, kDistCapacity, lengths + nlit, ndist, distCounts, kSymbols.dist,
                            kDistTableBits, CodeKind::Dist);
         if (error == InflateError::EmptyCodeTable) {
             // Legal for a block of literals only; a distance then fails.
@@ -444,110 +707,14 @@ private:
     // Decodes while the input and output are far from their ends; sets blockDone_ at the end
     // of the block.
     InflateError fastLoop(const uint32_t* litlen, const uint32_t* dist) {
-        const uint8_t* in = in_;
-        const uint8_t* const inLimit = inEnd_ - kInputMargin;
-        uint8_t* out = out_;
-        uint8_t* const outLimit = outEnd_ - kOutputMargin;
-        uint64_t bits = bitBuffer_;
-        unsigned left = bitsLeft_;
-        InflateError error = InflateError::None;
-
-#define HM_REFILL()                                                                                \
-    do {                                                                                           \
-        bits |= load64(in) << left;                                                                \
-        in += (63 - left) >> 3;                                                                    \
-        left |= 56;                                                                                \
-    } while (0)
-#define HM_CONSUME(n)                                                                              \
-    do {                                                                                           \
-        bits >>= (n);                                                                              \
-        left -= (n);                                                                               \
-    } while (0)
-
-        while (in <= inLimit && out <= outLimit) {
-            HM_REFILL();
-            uint32_t entry = litlen[bits & kLitlenMask];
-            if (int32_t(entry) < 0) {
-                // Up to three literals per refill: each takes at most 15 of the 56 bits.
-                HM_CONSUME(entry & 0xFF);
-                *out++ = uint8_t(entry >> 16);
-                entry = litlen[bits & kLitlenMask];
-                if (int32_t(entry) < 0) {
-                    HM_CONSUME(entry & 0xFF);
-                    *out++ = uint8_t(entry >> 16);
-                    entry = litlen[bits & kLitlenMask];
-                    if (int32_t(entry) < 0) {
-                        HM_CONSUME(entry & 0xFF);
-                        *out++ = uint8_t(entry >> 16);
-                        continue;
-                    }
-                }
-                HM_REFILL();
-            }
-            if (entry & kExceptional) {
-                if (entry & kSubtable) {
-                    HM_CONSUME(entry & 0xFF);
-                    entry = litlen[(entry >> 16) + lowBits(bits, (entry >> 8) & 0xF)];
-                    if (int32_t(entry) < 0) {
-                        HM_CONSUME(entry & 0xFF);
-                        *out++ = uint8_t(entry >> 16);
-                        continue;
-                    }
-                }
-                if (entry & kExceptional) {
-                    if (entry & kEndOfBlock) {
-                        HM_CONSUME(entry & 0xFF);
-                        blockDone_ = true;
-                    } else {
-                        error = (entry & kBadSymbol) ? InflateError::InvalidLiteralLength
-                                                     : InflateError::InvalidCode;
-                    }
-                    break;
-                }
-            }
-            uint64_t saved = bits;
-            HM_CONSUME(entry & 0xFF);
-            unsigned length =
-                (entry >> 16) + unsigned(lowBits(saved, entry & 0xFF) >> ((entry >> 8) & 0xF));
-
-            entry = dist[bits & kDistMask];
-            if (entry & kExceptional) {
-                if (entry & kSubtable) {
-                    HM_CONSUME(entry & 0xFF);
-                    entry = dist[(entry >> 16) + lowBits(bits, (entry >> 8) & 0xF)];
-                }
-                if (entry & kExceptional) {
-                    error = (entry & kBadSymbol) ? InflateError::BadDistanceCode
-                                                 : InflateError::InvalidCode;
-                    break;
-                }
-            }
-            saved = bits;
-            HM_CONSUME(entry & 0xFF);
-            size_t distance =
-                (entry >> 16) + size_t(lowBits(saved, entry & 0xFF) >> ((entry >> 8) & 0xF));
-            if (distance > size_t(out - outBegin_)) {
-                error = InflateError::CopyUnderflow;
-                break;
-            }
-            size_t room = size_t(outEnd_ - out);
-            if (room >= length + kCopyOvershoot) {
-                copyMatchFast(out, distance, length);
-            } else if (room >= length) {
-                const uint8_t* src = out - distance;
-                for (unsigned i = 0; i < length; ++i) out[i] = src[i];
-            } else {
-                error = InflateError::OutputOverflow;
-                break;
-            }
-            out += length;
-        }
-#undef HM_REFILL
-#undef HM_CONSUME
-        in_ = in;
-        out_ = out;
-        bitBuffer_ = bits;
-        bitsLeft_ = left;
+        FastState st{in_, bitBuffer_, bitsLeft_, out_, false};
+        InflateError error = fastDecoder()(st, inEnd_ - kInputMargin, outBegin_, outEnd_, litlen,
+                                           dist);
+        in_ = st.in;
+        bitBuffer_ = st.bits;
+        bitsLeft_ = st.left;
+        out_ = st.out;
+        blockDone_ = st.blockDone;
         return error;
     }
 

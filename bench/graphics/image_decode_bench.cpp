@@ -1,6 +1,11 @@
 // Decodes large PNG and GIF images to RGB565 with our decoders and with libpng and giflib
-// doing the same work (decode, then reduce to RGB565), and prints both times and their
-// ratio. Usage: image_decode_bench [repetitions]
+// doing the same work (decode, then reduce to RGB565), the two sides in turn round after
+// round, and prints the median times and the median of the rounds' ratios.
+//   image_decode_bench [--rounds=N] [--size=WIDTHxHEIGHT]...   (default 1024x768 and 2048x1536)
+// For instruction counts run one round under callgrind and read the inclusive cost of
+// decodeOurs, decodeLibpng and decodeGiflib:
+//   valgrind --tool=callgrind --callgrind-out-file=cg.out image_decode_bench --rounds=1
+//   callgrind_annotate --inclusive=yes cg.out | grep decode
 #include <gif_lib.h>
 #include <png.h>
 
@@ -15,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/interleaved.h"
 #include "graphics/gif.h"
 #include "graphics/png.h"
 #include "tests/graphics/support/host_image_memory.h"
@@ -23,12 +29,12 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr int kWidth = 1024, kHeight = 768;
+int kWidth = 1024, kHeight = 768;
 
 // A photograph-like picture: smooth shapes with a little noise, so it compresses the way
 // real pictures do.
 std::vector<std::uint32_t> picture() {
-    std::vector<std::uint32_t> rgb(kWidth * kHeight);
+    std::vector<std::uint32_t> rgb(std::size_t(kWidth) * kHeight);
     std::mt19937 rng(1);
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
@@ -37,7 +43,7 @@ std::vector<std::uint32_t> picture() {
             int g = int(128 + 100 * std::sin(5 * fy - 3 * fx * fy)) + int(rng() % 9) - 4;
             int b = int(128 + 100 * std::cos(7 * fx * fy + fx)) + int(rng() % 9) - 4;
             auto c = [](int v) { return std::uint32_t(std::clamp(v, 0, 255)); };
-            rgb[y * kWidth + x] = c(r) << 16 | c(g) << 8 | c(b);
+            rgb[std::size_t(y) * kWidth + x] = c(r) << 16 | c(g) << 8 | c(b);
         }
     }
     return rgb;
@@ -97,9 +103,9 @@ Bytes encode_png(bool palette, bool interlace) {
         rowPointers[y] = row;
         for (int x = 0; x < kWidth; ++x) {
             if (palette) {
-                row[x] = idx[y * kWidth + x];
+                row[x] = idx[std::size_t(y) * kWidth + x];
             } else {
-                std::uint32_t c = rgb[y * kWidth + x];
+                std::uint32_t c = rgb[std::size_t(y) * kWidth + x];
                 row[3 * x] = png_byte(c >> 16), row[3 * x + 1] = png_byte(c >> 8),
                         row[3 * x + 2] = png_byte(c);
             }
@@ -160,7 +166,7 @@ void png_read_bytes(png_structp png, png_bytep out, png_size_t n) {
     in->pos += n;
 }
 
-std::vector<std::uint16_t> libpng_decode(const Bytes& file) {
+__attribute__((noinline)) std::vector<std::uint16_t> decodeLibpng(const Bytes& file) {
     PngInput in{&file, 0};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -220,7 +226,7 @@ int gif_read_bytes(GifFileType* gif, GifByteType* out, int n) {
     return k;
 }
 
-std::vector<std::uint16_t> giflib_decode(const Bytes& file) {
+__attribute__((noinline)) std::vector<std::uint16_t> decodeGiflib(const Bytes& file) {
     GifInput in{&file, 0};
     int error = 0;
     GifFileType* gif = DGifOpen(&in, gif_read_bytes, &error);
@@ -247,7 +253,8 @@ std::vector<std::uint16_t> giflib_decode(const Bytes& file) {
 
 // Decodes the file held in `array`; the sink's pixel array is made anew each time, as it is
 // for every image a program decodes.
-ImgRef our_decode(HostImageMemory& memory, ImgRef array, ImageDecoder decoder) {
+__attribute__((noinline)) ImgRef decodeOurs(HostImageMemory& memory, ImgRef array,
+                                      ImageDecoder decoder) {
     ImageStream stream;
     img_stream_init(&stream, array, 0, std::int32_t(memory.length(array)));
     ImageSink sink;
@@ -262,57 +269,70 @@ std::vector<std::uint16_t> pixels_of(HostImageMemory& memory, ImgRef pixels) {
     return out;
 }
 
-double best_ms(int reps, const std::function<void()>& work) {
-    double best = 1e30;
-    for (int i = 0; i < reps; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        work();
-        auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
-    }
-    return best;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    int reps = argc > 1 ? std::atoi(argv[1]) : 15;
+    int rounds = 15;
+    std::vector<std::pair<int, int>> sizes;
+    for (int i = 1; i < argc; ++i) {
+        int w, h;
+        if (std::strncmp(argv[i], "--rounds=", 9) == 0) {
+            rounds = std::max(1, std::atoi(argv[i] + 9));
+        } else if (std::sscanf(argv[i], "--size=%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
+            sizes.push_back({w, h});
+        } else {
+            std::fprintf(stderr, "usage: image_decode_bench [--rounds=N] [--size=WxH]...\n");
+            return 2;
+        }
+    }
+    if (sizes.empty()) sizes = {{1024, 768}, {2048, 1536}};
     struct Case {
         const char* name;
         Bytes file;
         bool png;
     };
-    std::printf("encoding %dx%d inputs...\n", kWidth, kHeight);
-    std::vector<Case> cases = {
-        {"PNG truecolour", encode_png(false, false), true},
-        {"PNG palette", encode_png(true, false), true},
-        {"PNG interlaced truecolour", encode_png(false, true), true},
-        {"GIF", encode_gif(false), false},
-        {"GIF interlaced", encode_gif(true), false},
-    };
-    std::printf("%-28s %10s %10s %13s %7s\n", "image", "bytes", "ours ms", "reference ms", "ratio");
     int status = 0;
-    for (const Case& c : cases) {
-        ImageDecoder decoder = c.png ? img_png_decode : img_gif_decode;
-        auto reference = [&] { return c.png ? libpng_decode(c.file) : giflib_decode(c.file); };
-        HostImageMemory memory(std::size_t{1} << 30);
-        memory.install();
-        ImgRef array = memory.make_array(c.file);
-        ImgRef pixels = our_decode(memory, array, decoder);
-        if (!pixels) {
-            std::printf("%-28s not decoded\n", c.name);
-            status = 1;
-            continue;
+    for (auto [w, h] : sizes) {
+        kWidth = w;
+        kHeight = h;
+        std::printf("%dx%d, %d rounds, ours and the reference in turn\n", kWidth, kHeight, rounds);
+        std::vector<Case> cases = {
+            {"PNG truecolour", encode_png(false, false), true},
+            {"PNG palette", encode_png(true, false), true},
+            {"PNG interlaced truecolour", encode_png(false, true), true},
+            {"GIF", encode_gif(false), false},
+            {"GIF interlaced", encode_gif(true), false},
+        };
+        std::printf("  %-28s %10s %10s %13s %7s\n", "image", "bytes", "ours ms", "reference ms",
+                    "ratio");
+        for (const Case& c : cases) {
+            ImageDecoder decoder = c.png ? img_png_decode : img_gif_decode;
+            auto reference = [&] { return c.png ? decodeLibpng(c.file) : decodeGiflib(c.file); };
+            HostImageMemory memory(std::size_t{1} << 30);
+            memory.install();
+            ImgRef array = memory.make_array(c.file);
+            ImgRef pixels = decodeOurs(memory, array, decoder);
+            if (!pixels) {
+                std::printf("  %-28s not decoded\n", c.name);
+                status = 1;
+                continue;
+            }
+            if (pixels_of(memory, pixels) != reference()) {
+                std::printf("  %-28s pixels differ from the reference\n", c.name);
+                status = 1;
+                continue;
+            }
+            bench::Rounds r = bench::interleave(
+                rounds, {[&] { return decodeOurs(memory, array, decoder) != 0; },
+                         [&] { return !reference().empty(); }});
+            if (r.ns[0].size() != std::size_t(rounds)) {
+                std::printf("  %-28s a decoding failed\n", c.name);
+                status = 1;
+                continue;
+            }
+            std::printf("  %-28s %10zu %10.2f %13.2f %7.3f\n", c.name, c.file.size(),
+                        r.medianMs(0), r.medianMs(1), r.ratio(0, 1));
         }
-        if (pixels_of(memory, pixels) != reference()) {
-            std::printf("%-28s pixels differ from the reference\n", c.name);
-            status = 1;
-            continue;
-        }
-        double ours = best_ms(reps, [&] { our_decode(memory, array, decoder); });
-        double ref = best_ms(reps, [&] { reference(); });
-        std::printf("%-28s %10zu %10.2f %13.2f %7.2f\n", c.name, c.file.size(), ours, ref,
-                    ours / ref);
     }
     return status;
 }
