@@ -258,6 +258,13 @@ void ImageSink::putRgbRows(std::int32_t x, std::int32_t y, std::int32_t w, std::
                 words + std::int64_t{c.sy} * wordsPerLine + c.sx, 4 * wordsPerLine);
 }
 
+std::uint16_t* ImageSink::pixelRow(std::int32_t y, std::int32_t* count) {
+    Area a;
+    if (transparent != -1 || !pixel_area(this, &a) || y < 0 || y >= a.rows) return nullptr;
+    *count = static_cast<std::int32_t>(a.cols);
+    return gfx_row(reinterpret_cast<std::uint16_t*>(a.bytes), bytesPerLine, y);
+}
+
 void ImageSink::fill(std::uint32_t rgb) {
     Area a;
     if (!pixel_area(this, &a)) return;

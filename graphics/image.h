@@ -77,7 +77,18 @@ struct ImageSink {
                     const std::uint32_t* words, std::int32_t stride);
     // Fills the whole pixel array with one 0xRRGGBB colour.
     void fill(std::uint32_t rgb);
+    // The display pixels of row y from column 0, for a decoder that writes them itself, and
+    // how many the row holds (the width cut to the array); null when the row is not there.
+    // Good only until the next allocation, and only while no transparent colour or index is
+    // set (the mask is not kept).
+    std::uint16_t* pixelRow(std::int32_t y, std::int32_t* count);
 };
+
+// An 0xRRGGBB colour's display pixel, as MH_fbRgbToPixel makes it, for decoders that write
+// pixel rows themselves.
+constexpr std::uint16_t img_rgb_pixel(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    return static_cast<std::uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
+}
 
 // Resets a sink whose arrays are collectable Java byte arrays.
 void img_sink_init_java(ImageSink* sink);

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "vm/inflate.h"
 #include "vm/osdep.h"
@@ -81,9 +84,9 @@ inline std::uint8_t paeth(int a, int b, int c) {
     return static_cast<std::uint8_t>((pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c));
 }
 
-// Undoes the filter of one row in place; prior is the unfiltered row above or null.
-void unfilter_row(std::uint8_t* row, const std::uint8_t* prior, std::int64_t n, int bpp) {
-    const int type = row[-1];
+// The byte loops, for any pixel size; prior is null on a pass's first row.
+void unfilter_bytes(int type, std::uint8_t* __restrict row, const std::uint8_t* __restrict prior,
+                    std::int64_t n, int bpp) {
     switch (type) {
     case 1:
         for (std::int64_t i = bpp; i < n; ++i)
@@ -124,6 +127,190 @@ void unfilter_row(std::uint8_t* row, const std::uint8_t* prior, std::int64_t n, 
         break;
     default: break; // None, and unknown types, leave the row as it is
     }
+}
+
+#if defined(__SSE2__)
+// Sub, Average and Paeth of 3- and 4-byte pixels carry each pixel into the next, so a row
+// goes pixel by pixel, the last pixel kept in a register instead of being read back from
+// the bytes just stored. A pixel is loaded as four bytes; with 3-byte pixels the fourth is
+// the next pixel's first, whose lane is computed and dropped, and the row's last pixel goes
+// through the byte loop so that nothing past the row is read.
+inline __m128i load_pixel(const std::uint8_t* p) {
+    std::int32_t v;
+    std::memcpy(&v, p, 4);
+    return _mm_cvtsi32_si128(v);
+}
+
+// Paeth of one pixel in 16-bit lanes: the raw bytes plus the one of a (left), b (above) and
+// c (upper left) nearest to a + b - c, ties to a, then b; the result in 16-bit lanes.
+inline __m128i paeth_pixel(__m128i a, __m128i b, __m128i c, __m128i raw) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i pa = _mm_sub_epi16(b, c), pb = _mm_sub_epi16(a, c);
+    __m128i pc = _mm_add_epi16(pa, pb);
+    pa = _mm_max_epi16(pa, _mm_sub_epi16(zero, pa));
+    pb = _mm_max_epi16(pb, _mm_sub_epi16(zero, pb));
+    pc = _mm_max_epi16(pc, _mm_sub_epi16(zero, pc));
+    __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+    __m128i notB = _mm_cmpgt_epi16(pb, pc);
+    __m128i bc = _mm_or_si128(_mm_and_si128(notB, c), _mm_andnot_si128(notB, b));
+    __m128i pred = _mm_or_si128(_mm_and_si128(notA, bc), _mm_andnot_si128(notA, a));
+    return _mm_and_si128(_mm_add_epi16(raw, pred), _mm_set1_epi16(0xFF));
+}
+
+// Average of one pixel in 16-bit lanes: the raw bytes plus the mean of a and b, rounded down.
+inline __m128i average_pixel(__m128i a, __m128i b, __m128i raw) {
+    __m128i mean = _mm_srli_epi16(_mm_add_epi16(a, b), 1);
+    return _mm_and_si128(_mm_add_epi16(raw, mean), _mm_set1_epi16(0xFF));
+}
+
+// Stores a pixel from the low bytes. A 3-byte pixel is stored as three bytes: a wider store
+// would overlap the next pixel's load, which then waits for the store to finish.
+template <int kBpp>
+inline void store_bytes(std::uint8_t* p, __m128i bytes) {
+    std::uint32_t v = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+    if (kBpp == 4) {
+        std::memcpy(p, &v, 4);
+    } else {
+        std::uint16_t low = static_cast<std::uint16_t>(v);
+        std::memcpy(p, &low, 2);
+        p[2] = static_cast<std::uint8_t>(v >> 16);
+    }
+}
+// The same from 16-bit lanes.
+template <int kBpp>
+inline void store_lanes(std::uint8_t* p, __m128i x) {
+    store_bytes<kBpp>(p, _mm_packus_epi16(x, _mm_setzero_si128()));
+}
+
+// The bytes from `from` to the row's end, one at a time.
+template <int kBpp>
+void unfilter_tail(int type, std::uint8_t* row, const std::uint8_t* prior, std::int64_t from,
+                   std::int64_t n) {
+    for (std::int64_t i = from; i < n; ++i) {
+        int left = i >= kBpp ? row[i - kBpp] : 0;
+        if (type == 1) {
+            row[i] = static_cast<std::uint8_t>(row[i] + left);
+            continue;
+        }
+        int up = prior[i], upLeft = i >= kBpp ? prior[i - kBpp] : 0;
+        int add = type == 3 ? (left + up) >> 1 : paeth(left, up, upLeft);
+        row[i] = static_cast<std::uint8_t>(row[i] + add);
+    }
+}
+
+template <int kBpp>
+void unfilter_pixels(int type, std::uint8_t* row, const std::uint8_t* prior, std::int64_t n) {
+    // Whole pixels that can move as four bytes without passing the row's end.
+    const std::int64_t pixels = (n - 4) / kBpp + 1;
+    const std::int64_t done = n >= 4 ? pixels * kBpp : 0;
+    const __m128i zero = _mm_setzero_si128();
+    if (done > 0) {
+        __m128i a = zero; // left pixel, as bytes (Sub) or 16-bit lanes (Average, Paeth)
+        __m128i c = zero; // upper left pixel, 16-bit lanes
+        if (type == 1) {
+            for (std::int64_t i = 0; i < done; i += kBpp) {
+                a = _mm_add_epi8(load_pixel(row + i), a);
+                store_bytes<kBpp>(row + i, a);
+            }
+        } else if (type == 3) {
+            for (std::int64_t i = 0; i < done; i += kBpp) {
+                __m128i b = _mm_unpacklo_epi8(load_pixel(prior + i), zero);
+                __m128i raw = load_pixel(row + i);
+                a = average_pixel(a, b, _mm_unpacklo_epi8(raw, zero));
+                store_lanes<kBpp>(row + i, a);
+            }
+        } else if (type == 4) {
+            for (std::int64_t i = 0; i < done; i += kBpp) {
+                __m128i b = _mm_unpacklo_epi8(load_pixel(prior + i), zero);
+                __m128i raw = load_pixel(row + i);
+                a = paeth_pixel(a, b, c, _mm_unpacklo_epi8(raw, zero));
+                store_lanes<kBpp>(row + i, a);
+                c = b;
+            }
+        }
+    }
+    unfilter_tail<kBpp>(type, row, prior, done, n);
+}
+
+// Average or Paeth (kType 3 or 4) on two rows at once, the second (row2) filtered against the
+// first (row): pixel i of the first row and pixel i - 1 of the second depend on each other only
+// through pixels already done, so the two chains of left pixels run side by side.
+template <int kBpp, int kType>
+void unfilter_pair(std::uint8_t* row, const std::uint8_t* prior, std::uint8_t* row2,
+                   std::int64_t n) {
+    const std::int64_t pixels = n >= 4 ? (n - 4) / kBpp + 1 : 0;
+    const std::int64_t done = pixels * kBpp;
+    const __m128i zero = _mm_setzero_si128();
+    auto step = [](__m128i a, __m128i b, __m128i c, __m128i raw) {
+        return kType == 3 ? average_pixel(a, b, raw) : paeth_pixel(a, b, c, raw);
+    };
+    __m128i a = zero, c = zero;   // first row: left, upper left
+    __m128i a2 = zero, c2 = zero; // second row: left, upper left (a pixel of the first row)
+    __m128i above = zero;         // the first row's last pixel done, above the second's next
+    for (std::int64_t k = 0; k < pixels; ++k) {
+        const std::int64_t i = k * kBpp;
+        __m128i b = _mm_unpacklo_epi8(load_pixel(prior + i), zero);
+        __m128i raw = load_pixel(row + i);
+        __m128i x = step(a, b, c, _mm_unpacklo_epi8(raw, zero));
+        if (k > 0) {
+            __m128i raw2 = load_pixel(row2 + i - kBpp);
+            a2 = step(a2, above, c2, _mm_unpacklo_epi8(raw2, zero));
+            store_lanes<kBpp>(row2 + i - kBpp, a2);
+            c2 = above;
+        }
+        store_lanes<kBpp>(row + i, x);
+        above = x;
+        a = x;
+        c = b;
+    }
+    unfilter_tail<kBpp>(kType, row, prior, done, n);
+    if (pixels > 0) {
+        const std::int64_t i = done - kBpp;
+        __m128i raw2 = load_pixel(row2 + i);
+        a2 = step(a2, above, c2, _mm_unpacklo_epi8(raw2, zero));
+        store_lanes<kBpp>(row2 + i, a2);
+    }
+    unfilter_tail<kBpp>(kType, row2, row, done, n);
+}
+#endif
+
+// Undoes the filter of one row in place; prior is the unfiltered row above or null.
+void unfilter_row(std::uint8_t* row, const std::uint8_t* prior, std::int64_t n, int bpp) {
+    const int type = row[-1];
+#if defined(__SSE2__)
+    // Sub has no use for the row above; Average and Paeth without one are Sub-like and rare.
+    if ((type == 1 || (prior && (type == 3 || type == 4))) && (bpp == 3 || bpp == 4)) {
+        if (bpp == 3) {
+            unfilter_pixels<3>(type, row, type == 1 ? nullptr : prior, n);
+        } else {
+            unfilter_pixels<4>(type, row, type == 1 ? nullptr : prior, n);
+        }
+        return;
+    }
+#endif
+    unfilter_bytes(type, row, prior, n, bpp);
+}
+
+// Undoes the filters of row and, when both are Average or both Paeth rows of 3- or 4-byte
+// pixels, of next (the row below it, or null) at once; answers how many rows it did.
+int unfilter_rows(std::uint8_t* row, const std::uint8_t* prior, std::uint8_t* next, std::int64_t n,
+                  int bpp) {
+#if defined(__SSE2__)
+    const int type = row[-1];
+    if (next && prior && (type == 3 || type == 4) && next[-1] == type && (bpp == 3 || bpp == 4)) {
+        if (bpp == 3) {
+            type == 3 ? unfilter_pair<3, 3>(row, prior, next, n)
+                      : unfilter_pair<3, 4>(row, prior, next, n);
+        } else {
+            type == 3 ? unfilter_pair<4, 3>(row, prior, next, n)
+                      : unfilter_pair<4, 4>(row, prior, next, n);
+        }
+        return 2;
+    }
+#endif
+    (void)next;
+    unfilter_row(row, prior, n, bpp);
+    return 1;
 }
 
 // ---- rows to pixels
@@ -172,18 +359,42 @@ bool is_rgb(const Header& h) {
     return h.colourType == 2 || h.colourType == 6;
 }
 
+// Display pixels of `columns` truecolour pixels (8- or 16-bit samples, the high byte of each
+// kept), written to every xStep-th pixel of out.
+void rgb_to_pixels(const Header& h, const std::uint8_t* src, std::int64_t columns,
+                   std::uint16_t* out, std::int64_t xStep) {
+    if (h.depth == 8 && h.colourType == 2) {
+        for (std::int64_t i = 0; i < columns; ++i, src += 3)
+            out[i * xStep] = img_rgb_pixel(src[0], src[1], src[2]);
+        return;
+    }
+    const int sample = h.depth == 16 ? 2 : 1;
+    const int step = sample * (h.colourType == 6 ? 4 : 3);
+    for (std::int64_t i = 0; i < columns; ++i, src += step)
+        out[i * xStep] = img_rgb_pixel(src[0], src[sample], src[2 * sample]);
+}
+
+// Display pixels of `columns` indices through the palette, to every xStep-th pixel of out.
+void indices_to_pixels(const std::uint8_t* indices, std::int64_t columns,
+                       const std::uint16_t* palette, std::uint16_t* out, std::int64_t xStep) {
+    for (std::int64_t i = 0; i < columns; ++i) out[i * xStep] = palette[indices[i]];
+}
+
 // Undoes the filters and stores every row, the scratch rows taken beforehand so that no
-// allocation moves the filtered image while it is read.
+// allocation moves the filtered image while it is read. Without a transparent colour or
+// index the pixels are written straight into the sink's rows; with one, the rows go
+// through the sink's row calls, which also build the mask.
 int convert_rows(const Header& h, const std::array<Pass, 7>& passes, int passCount, ImgRef filtered,
                  ImageSink* sink, ScratchScope& scratch) {
     const std::size_t w = static_cast<std::size_t>(h.width);
     const bool rgb = is_rgb(h);
+    const bool direct = sink->transparent == -1;
     Rows r;
-    if (rgb) {
+    if (!direct && rgb) {
         r.words = scratch.alloc_array<std::uint32_t>(w);
         if (h.interlaced) r.passWords = scratch.alloc_array<std::uint32_t>(w);
         if (!r.words || (h.interlaced && !r.passWords)) return kImageFailed;
-    } else {
+    } else if (!rgb) {
         r.indices = scratch.alloc_array<std::uint8_t>(w);
         if (h.interlaced) r.passIndices = scratch.alloc_array<std::uint8_t>(w);
         if (!r.indices || (h.interlaced && !r.passIndices)) return kImageFailed;
@@ -191,24 +402,43 @@ int convert_rows(const Header& h, const std::array<Pass, 7>& passes, int passCou
     std::uint8_t* data = img_memory().bytes(filtered);
     const int bpp = filter_stride(h);
     const std::int32_t width = static_cast<std::int32_t>(h.width);
-    const bool direct = h.depth == 8 && (h.colourType == 0 || h.colourType == 3);
+    // Rows of 8-bit indices are the filtered bytes themselves.
+    const bool indexBytes = h.depth == 8 && (h.colourType == 0 || h.colourType == 3);
+    static const std::uint16_t kBlack[256] = {};
+    const std::uint16_t* palette = sink->palette ? sink->palette : kBlack;
 
     if (!h.interlaced) {
         const Pass& p = passes[0];
         const std::uint8_t* prior = nullptr;
+        std::int64_t unfiltered = 0;
         for (std::int64_t y = 0; y < p.rows; ++y) {
             std::uint8_t* row = data + p.offset + y * p.rowBytes + 1;
-            unfilter_row(row, prior, p.rowBytes - 1, bpp);
+            if (y == unfiltered) {
+                unfiltered += unfilter_rows(row, prior, y + 1 < p.rows ? row + p.rowBytes : nullptr,
+                                            p.rowBytes - 1, bpp);
+            }
             prior = row;
             auto yy = static_cast<std::int32_t>(y);
-            if (rgb) {
+            const std::uint8_t* indices = row;
+            if (!rgb && !indexBytes) {
+                unpack_indices(h, row, h.width, r.indices);
+                indices = r.indices;
+            }
+            if (direct) {
+                std::int32_t count;
+                if (std::uint16_t* px = sink->pixelRow(yy, &count)) {
+                    std::int64_t n = std::min<std::int64_t>(count, h.width);
+                    if (rgb) {
+                        rgb_to_pixels(h, row, n, px, 1);
+                    } else {
+                        indices_to_pixels(indices, n, palette, px, 1);
+                    }
+                }
+            } else if (rgb) {
                 unpack_rgb(h, row, h.width, r.words);
                 sink->putRgbRows(0, yy, width, 1, r.words, 4 * width);
-            } else if (direct) {
-                sink->putIndexedRows(0, yy, width, 1, row, width);
             } else {
-                unpack_indices(h, row, h.width, r.indices);
-                sink->putIndexedRows(0, yy, width, 1, r.indices, width);
+                sink->putIndexedRows(0, yy, width, 1, indices, width);
             }
         }
         return kImageFrame;
@@ -217,20 +447,40 @@ int convert_rows(const Header& h, const std::array<Pass, 7>& passes, int passCou
     for (int i = 0; i < passCount; ++i) {
         const Pass& p = passes[i];
         const std::uint8_t* prior = nullptr;
-        for (std::int64_t y = 0; y < p.rows; ++y) {
+        for (std::int64_t y = 0; y < p.rows;) {
             std::uint8_t* row = data + p.offset + y * p.rowBytes + 1;
-            unfilter_row(row, prior, p.rowBytes - 1, bpp);
-            prior = row;
+            int done = unfilter_rows(row, prior, y + 1 < p.rows ? row + p.rowBytes : nullptr,
+                                     p.rowBytes - 1, bpp);
+            prior = row + (done - 1) * p.rowBytes;
+            y += done;
         }
     }
     // Each output row gathers the columns of the passes that cover it; every pass row is
     // used by exactly one output row.
     for (std::int64_t y = 0; y < h.height; ++y) {
+        auto yy = static_cast<std::int32_t>(y);
+        std::int32_t count = 0;
+        std::uint16_t* px = direct ? sink->pixelRow(yy, &count) : nullptr;
+        if (direct && !px) continue;
         for (int i = 0; i < passCount; ++i) {
             const Pass& p = passes[i];
             if (!p.rows || y < p.yStart || (y - p.yStart) % p.yStep) continue;
             const std::uint8_t* row = data + p.offset + ((y - p.yStart) / p.yStep) * p.rowBytes + 1;
-            if (rgb) {
+            if (direct) {
+                // The pass's columns that fall inside the row the sink holds.
+                std::int64_t n = count > p.xStart ? (count - p.xStart + p.xStep - 1) / p.xStep : 0;
+                n = std::min(n, p.columns);
+                if (rgb) {
+                    rgb_to_pixels(h, row, n, px + p.xStart, p.xStep);
+                } else {
+                    const std::uint8_t* indices = row;
+                    if (!indexBytes) {
+                        unpack_indices(h, row, p.columns, r.passIndices);
+                        indices = r.passIndices;
+                    }
+                    indices_to_pixels(indices, n, palette, px + p.xStart, p.xStep);
+                }
+            } else if (rgb) {
                 unpack_rgb(h, row, p.columns, r.passWords);
                 for (std::int64_t k = 0; k < p.columns; ++k) {
                     r.words[p.xStart + k * p.xStep] = r.passWords[k];
@@ -242,7 +492,7 @@ int convert_rows(const Header& h, const std::array<Pass, 7>& passes, int passCou
                 }
             }
         }
-        auto yy = static_cast<std::int32_t>(y);
+        if (direct) continue;
         if (rgb) {
             sink->putRgbRows(0, yy, width, 1, r.words, 4 * width);
         } else {

@@ -1,7 +1,8 @@
 // Decodes large PNG and GIF images to RGB565 with our decoders and with libpng and giflib
 // doing the same work (decode, then reduce to RGB565), the two sides in turn round after
 // round, and prints the median times and the median of the rounds' ratios.
-//   image_decode_bench [--rounds=N] [--size=WIDTHxHEIGHT]...   (default 1024x768 and 2048x1536)
+//   image_decode_bench [--rounds=N] [--size=WIDTHxHEIGHT]... [--case=NAME]
+// (default 1024x768 and 2048x1536, every case; NAME as printed, e.g. "GIF interlaced").
 // For instruction counts run one round under callgrind and read the inclusive cost of
 // decodeOurs, decodeLibpng and decodeGiflib:
 //   valgrind --tool=callgrind --callgrind-out-file=cg.out image_decode_bench --rounds=1
@@ -274,14 +275,18 @@ std::vector<std::uint16_t> pixels_of(HostImageMemory& memory, ImgRef pixels) {
 int main(int argc, char** argv) {
     int rounds = 15;
     std::vector<std::pair<int, int>> sizes;
+    std::string only;
     for (int i = 1; i < argc; ++i) {
         int w, h;
-        if (std::strncmp(argv[i], "--rounds=", 9) == 0) {
+        if (std::strncmp(argv[i], "--case=", 7) == 0) {
+            only = argv[i] + 7;
+        } else if (std::strncmp(argv[i], "--rounds=", 9) == 0) {
             rounds = std::max(1, std::atoi(argv[i] + 9));
         } else if (std::sscanf(argv[i], "--size=%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
             sizes.push_back({w, h});
         } else {
-            std::fprintf(stderr, "usage: image_decode_bench [--rounds=N] [--size=WxH]...\n");
+            std::fprintf(stderr,
+                         "usage: image_decode_bench [--rounds=N] [--size=WxH]... [--case=NAME]\n");
             return 2;
         }
     }
@@ -306,6 +311,7 @@ int main(int argc, char** argv) {
         std::printf("  %-28s %10s %10s %13s %7s\n", "image", "bytes", "ours ms", "reference ms",
                     "ratio");
         for (const Case& c : cases) {
+            if (!only.empty() && only != c.name) continue;
             ImageDecoder decoder = c.png ? img_png_decode : img_gif_decode;
             auto reference = [&] { return c.png ? decodeLibpng(c.file) : decodeGiflib(c.file); };
             HostImageMemory memory(std::size_t{1} << 30);
@@ -322,8 +328,16 @@ int main(int argc, char** argv) {
                 status = 1;
                 continue;
             }
+            // The arrays of a decoded image are dropped after each round, as the heap takes
+            // them back once a program lets go of them, so that each round allocates from
+            // memory already in use, like the reference's.
+            const std::size_t kept = memory.array_count();
             bench::Rounds r = bench::interleave(
-                rounds, {[&] { return decodeOurs(memory, array, decoder) != 0; },
+                rounds, {[&] {
+                             bool ok = decodeOurs(memory, array, decoder) != 0;
+                             memory.drop_arrays(kept);
+                             return ok;
+                         },
                          [&] { return !reference().empty(); }});
             if (r.ns[0].size() != std::size_t(rounds)) {
                 std::printf("  %-28s a decoding failed\n", c.name);

@@ -42,7 +42,7 @@ bool HostImageMemory::admit(std::size_t n) {
 
 void* HostImageMemory::scratch_alloc(std::size_t n) {
     if (n == 0 || !admit(n)) return nullptr;
-    Block b{std::make_unique<std::uint8_t[]>(n), n};
+    Block b{std::unique_ptr<std::uint8_t[]>(new std::uint8_t[n]), n};
     // Scratch blocks are not zeroed: make that visible.
     std::memset(b.data.get(), 0xA5, n);
     used_ += n;
@@ -64,7 +64,9 @@ void HostImageMemory::scratch_release(std::uintptr_t mark) {
 ImgRef HostImageMemory::allocate(std::size_t n, bool system) {
     if (n > UINT32_MAX || !admit(n)) return 0;
     // One spare byte so that an empty array has a body too.
-    Array a{std::make_unique<std::uint8_t[]>(n + 1), static_cast<std::uint32_t>(n), system};
+    // Zeroed once, as the heap zeroes a new array.
+    Array a{std::unique_ptr<std::uint8_t[]>(new std::uint8_t[n + 1]), static_cast<std::uint32_t>(n),
+            system};
     std::memset(a.data.get(), 0, n + 1);
     used_ += n;
     arrays_.push_back(std::move(a));
@@ -72,7 +74,7 @@ ImgRef HostImageMemory::allocate(std::size_t n, bool system) {
 }
 
 ImgRef HostImageMemory::make_array(const void* data, std::size_t n) {
-    Array a{std::make_unique<std::uint8_t[]>(n + 1), static_cast<std::uint32_t>(n), false};
+    Array a{std::make_unique<std::uint8_t[]>(n + 1), static_cast<std::uint32_t>(n), false, false};
     if (n) std::memcpy(a.data.get(), data, n);
     arrays_.push_back(std::move(a));
     return ref_of(arrays_.size() - 1);
@@ -103,6 +105,13 @@ std::vector<std::uint8_t> HostImageMemory::contents(ImgRef array) {
 
 bool HostImageMemory::is_system(ImgRef array) const {
     return find(array).system;
+}
+
+void HostImageMemory::drop_arrays(std::size_t from) {
+    while (arrays_.size() > from) {
+        if (arrays_.back().counted) used_ -= arrays_.back().length;
+        arrays_.pop_back();
+    }
 }
 
 void HostImageMemory::collect() {

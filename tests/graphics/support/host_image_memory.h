@@ -31,6 +31,11 @@ public:
         return make_array(data.data(), data.size());
     }
     std::vector<std::uint8_t> contents(ImgRef array);
+    // Frees the arrays made since array_count() answered `from`, as a collection would once
+    // nothing refers to them (their references must not be used again); for benchmarks,
+    // which would otherwise keep every array they ever decoded.
+    std::size_t array_count() const { return arrays_.size(); }
+    void drop_arrays(std::size_t from);
     bool is_system(ImgRef array) const;
 
     std::size_t scratch_blocks() const { return scratch_.size(); }
@@ -53,6 +58,7 @@ private:
         std::unique_ptr<std::uint8_t[]> data;
         std::uint32_t length;
         bool system;
+        bool counted = true; // in in_use(); arrays of make_array are not
     };
     struct Block {
         std::unique_ptr<std::uint8_t[]> data;
