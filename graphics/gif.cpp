@@ -11,6 +11,8 @@ namespace {
 
 constexpr int kMaxCodeBits = 12;
 constexpr int kTableEntries = 4097; // 4096 codes and the slot past them that a full table reuses
+// The largest frame decoded into one block of indices; larger ones go row by row.
+constexpr std::int64_t kMaxFrameBlock = std::int64_t{1} << 26;
 
 // The decoder's tables: one scratch block per call.
 struct LzwTables {
@@ -151,14 +153,26 @@ private:
     int pass_ = 0;
 };
 
-// Decodes the LZW image data of one frame into the sink. 0 when the frame is done (also
-// when a code the table does not hold ends it early: what was decoded stays), -1 out of
-// memory, -2 broken data.
-int decode_image_data(ImageStream* s, ImageSink* sink, LzwTables* t, const Descriptor& d,
-                      ScratchScope& scratch) {
-    int minBits = s->getc();
-    // Codes are at most 12 bits, so the literals take at most 11.
-    if (minBits < 0 || minBits >= kMaxCodeBits) return kImageNotThisFormat;
+// Stores one decoded row of indices: straight into the sink's display pixels when there is
+// no transparent index to mask, else through the sink's row call.
+void put_row(ImageSink* sink, const Descriptor& d, std::int32_t y, const std::uint8_t* indices) {
+    if (sink->transparent == -1 && d.left >= 0) {
+        std::int32_t count;
+        std::uint16_t* px = sink->pixelRow(d.top + y, &count);
+        if (!px) return;
+        std::int32_t n = std::min<std::int32_t>(d.width, count - d.left);
+        static const std::uint16_t kBlack[256] = {};
+        const std::uint16_t* palette = sink->palette ? sink->palette : kBlack;
+        for (std::int32_t i = 0; i < n; ++i) px[d.left + i] = palette[indices[i]];
+        return;
+    }
+    sink->putIndexedRows(d.left, d.top + y, d.width, 1, indices, d.width);
+}
+
+// Decodes the LZW codes of one frame row by row, each string unwound through the prefix
+// chain.
+int decode_rows(ImageStream* s, ImageSink* sink, LzwTables* t, const Descriptor& d,
+                ScratchScope& scratch, int minBits) {
     auto* row = scratch.alloc_array<std::uint8_t>(static_cast<std::size_t>(d.width) + 1);
     if (!row) return kImageFailed;
 
@@ -222,7 +236,7 @@ int decode_image_data(ImageStream* s, ImageSink* sink, LzwTables* t, const Descr
             sp -= n;
             x += n;
             if (x == d.width) {
-                sink->putIndexedRows(d.left, d.top + rows.row(), d.width, 1, row, d.width);
+                put_row(sink, d, rows.row(), row);
                 x = 0;
                 rows.advance();
                 if (rows.done()) break;
@@ -231,6 +245,107 @@ int decode_image_data(ImageStream* s, ImageSink* sink, LzwTables* t, const Descr
     }
     codes.finish();
     return kImageFrame;
+}
+
+// Decodes the LZW codes of one frame into a block holding the whole frame's indices in the
+// order the rows come. A code's string is the previous code's string and one byte more, and
+// that previous string already stands in the block, so every table entry is a place and a
+// length there and a string is copied rather than unwound through the prefix chain. The
+// same results as decode_rows, which runs where the heap has no room to spare for the block.
+int decode_frame(ImageStream* s, ImageSink* sink, LzwTables* t, const Descriptor& d,
+                 std::uint32_t* start, std::uint8_t* out, std::int64_t frameSize, int minBits) {
+    // Per code: where its string starts in the block (start), and its length.
+    std::uint16_t* length = t->prefix;
+    const int clear = 1 << minBits;
+    const int end = clear + 1;
+    int bits = minBits + 1;
+    int next = clear + 2;
+    int limit = 1 << bits;
+    int prev = -1; // no previous code: the next code starts the table anew
+    std::int64_t prevStart = 0;
+    unsigned prevLength = 0;
+
+    CodeReader codes(s);
+    RowOrder rows(d.width > 0 ? d.height : 0, (d.packed & 0x40) != 0);
+    std::int64_t pos = 0, rowEnd = d.width; // the block's fill, and the end of the next row
+    while (!rows.done()) {
+        int code = codes.next(bits);
+        if (code < 0) return kImageNotThisFormat;
+        if (code == clear) {
+            bits = minBits + 1;
+            limit = 1 << bits;
+            next = clear + 2;
+            prev = -1;
+            continue;
+        }
+        if (code == end) break;
+        unsigned n;
+        if (code < clear) {
+            out[pos] = static_cast<std::uint8_t>(code);
+            n = 1;
+        } else if (prev < 0 || code > next) {
+            break; // a first code must be a literal; a code past the table ends the frame
+        } else {
+            // Known, or (code == next) the previous string and its own first byte.
+            std::int64_t from = code == next ? prevStart : start[code];
+            n = code == next ? prevLength + 1 : length[code];
+            if (n > kTableEntries) return kImageNotThisFormat;
+            // Words from the earlier string; what they carry past it is overwritten later.
+            for (unsigned i = 0; i < n; i += 8) {
+                std::uint64_t w;
+                std::memcpy(&w, out + from + i, 8);
+                std::memcpy(out + pos + i, &w, 8);
+            }
+            if (code == next) out[pos + n - 1] = out[prevStart];
+        }
+        if (prev >= 0 && next < kTableEntries) {
+            start[next] = static_cast<std::uint32_t>(prevStart);
+            length[next] = static_cast<std::uint16_t>(prevLength + 1);
+            if (next < kTableEntries - 1) ++next;
+            if (next >= limit && bits < kMaxCodeBits) {
+                ++bits;
+                limit <<= 1;
+            }
+        }
+        prev = code;
+        prevStart = pos;
+        prevLength = n;
+        pos += n;
+        while (pos >= rowEnd && !rows.done()) {
+            put_row(sink, d, rows.row(), out + rowEnd - d.width);
+            rows.advance();
+            rowEnd += d.width;
+        }
+        if (pos > frameSize) pos = frameSize; // the last string's bytes past the frame
+    }
+    codes.finish();
+    return kImageFrame;
+}
+
+// Decodes the LZW image data of one frame into the sink. 0 when the frame is done (also
+// when a code the table does not hold ends it early: what was decoded stays), -1 out of
+// memory, -2 broken data.
+int decode_image_data(ImageStream* s, ImageSink* sink, LzwTables* t, const Descriptor& d,
+                      ScratchScope& scratch) {
+    int minBits = s->getc();
+    // Codes are at most 12 bits, so the literals take at most 11.
+    if (minBits < 0 || minBits >= kMaxCodeBits) return kImageNotThisFormat;
+    // The whole frame's block, with room for the words a string copy carries past the
+    // frame's end (a string is at most a table's length). It is asked for only where the heap
+    // has room to spare, so that a frame that decodes row by row in a tight heap still does;
+    // a refusal of it, like any other, ends the call.
+    const std::int64_t frameSize = std::int64_t{d.width} * d.height;
+    const std::int64_t blockBytes = frameSize + kTableEntries + 8 + 4 * kTableEntries;
+    if (frameSize > 0 && frameSize <= kMaxFrameBlock &&
+        img_memory().free_gap() >= static_cast<std::size_t>(2 * blockBytes)) {
+        auto* start = scratch.alloc_array<std::uint32_t>(kTableEntries);
+        auto* out = start ? scratch.alloc_array<std::uint8_t>(
+                                static_cast<std::size_t>(frameSize + kTableEntries + 8))
+                          : nullptr;
+        if (!out) return kImageFailed;
+        return decode_frame(s, sink, t, d, start, out, frameSize, minBits);
+    }
+    return decode_rows(s, sink, t, d, scratch, minBits);
 }
 
 // Reads the extension after its 0x21 introducer.

@@ -118,6 +118,8 @@ protected:
 
     Decoded decode(const Bytes& file) { return decode_image(memory, file, img_gif_decode); }
 
+    // Also in a heap with barely room for the screen, where frames decode row by row rather
+    // than through a block of the whole frame's indices.
     void expect_matches_giflib(const Bytes& file, const std::string& what) {
         auto want = giflib_first_frame(file);
         ASSERT_TRUE(want) << what;
@@ -125,6 +127,15 @@ protected:
         ASSERT_EQ(d.result, kImageFrame) << what;
         EXPECT_EQ(compare_pixels(*want, d, true), "") << what;
         EXPECT_EQ(memory.scratch_blocks(), 0u);
+
+        const std::size_t w = file[6] | file[7] << 8, h = file[8] | file[9] << 8;
+        // Pixels and mask, the decoder's tables, palette and one row, and a little more.
+        HostImageMemory tight(2 * w * h + (w + 7) / 8 * h + 16408 + 512 + 2 * w + 256);
+        tight.install();
+        Decoded t = decode_image(tight, file, img_gif_decode);
+        memory.install();
+        ASSERT_EQ(t.result, kImageFrame) << what << ", tight heap";
+        EXPECT_EQ(compare_pixels(*want, t, true), "") << what << ", tight heap";
     }
 
     HostImageMemory memory;
