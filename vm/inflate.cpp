@@ -11,7 +11,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "vm/osdep.h"
 
 namespace {
 
@@ -785,24 +784,6 @@ private:
     uint8_t stage_[kStageSize];
 };
 
-ZipInflateWindowCallback windowCallback = nullptr;
-
-struct ByteSourceReader {
-    void* cursor;
-    ZipInflateByteSource source;
-};
-
-size_t readFromByteSource(void* context, uint8_t* buffer, size_t capacity) {
-    auto* reader = static_cast<ByteSourceReader*>(context);
-    size_t n = 0;
-    for (; n < capacity; ++n) {
-        int byte = reader->source(&reader->cursor);
-        if (byte < 0) break;
-        buffer[n] = uint8_t(byte);
-    }
-    return n;
-}
-
 } // namespace
 
 const char* inflateErrorText(InflateError error) {
@@ -836,20 +817,4 @@ InflateError inflateRawFrom(InflateReader read, void* context, size_t inputLengt
                             size_t outputLength) {
     Inflater inflater(nullptr, inputLength, read, context, output, outputLength);
     return inflater.run();
-}
-
-void zipInflateSetWindow(ZipInflateWindowCallback callback) {
-    windowCallback = callback;
-}
-
-int zipInflate(void* input, ZipInflateByteSource source, int32_t inputLength, uint8_t* elements,
-               int32_t arrayLength, int32_t expectedLength) {
-    (void)expectedLength;
-    if (windowCallback || inputLength < 0 || arrayLength < 0) return 0;
-    ByteSourceReader reader{input, source};
-    InflateError error = inflateRawFrom(readFromByteSource, &reader, size_t(inputLength), elements,
-                                        size_t(arrayLength));
-    if (error == InflateError::None) return 1;
-    if (const char* text = inflateErrorText(error)) osDepPrintf("%s", text);
-    return 0;
 }

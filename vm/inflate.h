@@ -27,7 +27,6 @@ enum class InflateError : uint8_t {
     TooManyLengths,    // HLIT + HDIST above 318
     InvalidCode,       // a bit pattern that is no code
     OutputFull,        // a literal with the output already full
-    WindowUnsupported, // a window callback is selected; only array mode exists
 };
 
 // The console text of an error ("Invalid BTYPE\n"), or nullptr for the silent ones.
@@ -46,19 +45,3 @@ InflateError inflateRaw(const uint8_t* input, size_t inputLength, uint8_t* outpu
 // in all.
 InflateError inflateRawFrom(InflateReader read, void* context, size_t inputLength, uint8_t* output,
                             size_t outputLength);
-
-// The VM's entry points. The byte source is called with the address of the caller's input
-// cursor, answers the next byte (0..255) and advances the cursor; a negative answer ends the
-// input.
-using ZipInflateByteSource = int (*)(void** cursor);
-using ZipInflateWindowCallback = void (*)(int32_t outputCount);
-
-// Selects the output mode of the next zipInflate calls: null selects array mode, the only one
-// this VM has; while a window callback is selected, zipInflate fails.
-void zipInflateSetWindow(ZipInflateWindowCallback callback);
-
-// Inflates inputLength bytes from the source into the elements of a byte array of
-// arrayLength bytes, which the output must fill exactly; expectedLength matters only to
-// window mode. 1 on success, 0 on failure after printing the error's text on the console.
-int zipInflate(void* input, ZipInflateByteSource source, int32_t inputLength, uint8_t* elements,
-               int32_t arrayLength, int32_t expectedLength);

@@ -44,25 +44,6 @@ constexpr CrcTables kCrc;
 
 } // namespace
 
-const char* zipErrorText(ZipError error) {
-    switch (error) {
-    case ZipError::None: return "no error";
-    case ZipError::NoEndRecord: return "not a ZIP archive";
-    case ZipError::Unsupported: return "ZIP64 or split archive";
-    case ZipError::BadDirectory: return "bad central directory";
-    case ZipError::ReadFailed: return "read failed";
-    case ZipError::NoMemory: return "out of memory";
-    case ZipError::NotFound: return "no such entry";
-    case ZipError::BadLocalHeader: return "bad local header";
-    case ZipError::UnsupportedMethod: return "unsupported compression method";
-    case ZipError::Encrypted: return "encrypted entry";
-    case ZipError::SizeMismatch: return "entry sizes do not match";
-    case ZipError::CorruptData: return "corrupt compressed data";
-    case ZipError::BadCrc: return "CRC-32 mismatch";
-    }
-    return "unknown error";
-}
-
 uint32_t zipCrc32(uint32_t crc, const uint8_t* data, size_t size) {
     uint32_t c = ~crc;
     for (; size >= 8; size -= 8, data += 8) {

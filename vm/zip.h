@@ -26,8 +26,6 @@ enum class ZipError : uint8_t {
     BadCrc,            // the data's CRC-32 is not the recorded one
 };
 
-const char* zipErrorText(ZipError error);
-
 // CRC-32 of ISO 3309 / ITU-T V.42 (the ZIP and PNG one); start with crc 0.
 uint32_t zipCrc32(uint32_t crc, const uint8_t* data, size_t size);
 

@@ -23,12 +23,6 @@ size_t readPieces(void* context, uint8_t* buffer, size_t capacity) {
     return n;
 }
 
-int nextByte(void** cursor) {
-    auto* p = static_cast<const uint8_t*>(*cursor);
-    *cursor = const_cast<uint8_t*>(p + 1);
-    return *p;
-}
-
 InflateError inflateWhole(const Bytes& in, Bytes& out) {
     return inflateRaw(in.data(), in.size(), out.data(), out.size());
 }
@@ -38,7 +32,7 @@ InflateError inflateInPieces(const Bytes& in, Bytes& out, size_t piece) {
     return inflateRawFrom(readPieces, &p, in.size(), out.data(), out.size());
 }
 
-// Checks a stream both ways the interface takes input, and through the VM entry point.
+// Checks a stream both ways the interface takes input.
 void expectInflatesTo(const Bytes& stream, const Bytes& expected, size_t piece) {
     Bytes out(expected.size());
     ASSERT_EQ(inflateWhole(stream, out), InflateError::None);
@@ -120,36 +114,6 @@ TEST(InflateMatchesZlib, ZopfliStreams) {
         ASSERT_TRUE(zlibInflate(stream, slice.size()).output == slice);
         expectInflatesTo(stream, slice, 13);
     }
-}
-
-TEST(InflateVmEntry, ByteSourceAndWindowMode) {
-    Bytes data = syntheticSamples()[5].second;
-    Bytes stream = zlibDeflate(data, 9);
-    Bytes out(data.size());
-    zipInflateSetWindow(nullptr);
-    EXPECT_EQ(zipInflate(const_cast<uint8_t*>(stream.data()), nextByte, int32_t(stream.size()),
-                         out.data(), int32_t(out.size()), int32_t(out.size())),
-              1);
-    EXPECT_TRUE(out == data);
-    // The stream is consumed exactly: one more input byte than the stream holds fails.
-    stream.push_back(0);
-    EXPECT_EQ(zipInflate(stream.data(), nextByte, int32_t(stream.size()), out.data(),
-                         int32_t(out.size()), int32_t(out.size())),
-              0);
-    stream.pop_back();
-    zipInflateSetWindow([](int32_t) {});
-    EXPECT_EQ(zipInflate(stream.data(), nextByte, int32_t(stream.size()), out.data(),
-                         int32_t(out.size()), int32_t(out.size())),
-              0);
-    zipInflateSetWindow(nullptr);
-}
-
-TEST(InflateVmEntry, PrintsTheErrorText) {
-    Bytes stream = {0x07}; // final block of type 3
-    uint8_t out[4];
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(zipInflate(stream.data(), nextByte, 1, out, 4, 4), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Invalid BTYPE\n");
 }
 
 // Streams made bit by bit.
