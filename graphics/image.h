@@ -84,12 +84,6 @@ struct ImageSink {
     std::uint16_t* pixelRow(std::int32_t y, std::int32_t* count);
 };
 
-// An 0xRRGGBB colour's display pixel, as MH_fbRgbToPixel makes it, for decoders that write
-// pixel rows themselves.
-constexpr std::uint16_t img_rgb_pixel(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
-    return static_cast<std::uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
-}
-
 // Resets a sink whose arrays are collectable Java byte arrays.
 void img_sink_init_java(ImageSink* sink);
 // Resets a sink whose arrays are system byte arrays owned by the current program.

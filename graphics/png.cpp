@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "graphics/display_source.h"
 #include "vm/inflate.h"
 #include "vm/osdep.h"
 #include "vm/zip.h"
@@ -365,13 +366,13 @@ void rgb_to_pixels(const Header& h, const std::uint8_t* src, std::int64_t column
                    std::uint16_t* out, std::int64_t xStep) {
     if (h.depth == 8 && h.colourType == 2) {
         for (std::int64_t i = 0; i < columns; ++i, src += 3)
-            out[i * xStep] = img_rgb_pixel(src[0], src[1], src[2]);
+            out[i * xStep] = gfxPackRgb565(src[0], src[1], src[2]);
         return;
     }
     const int sample = h.depth == 16 ? 2 : 1;
     const int step = sample * (h.colourType == 6 ? 4 : 3);
     for (std::int64_t i = 0; i < columns; ++i, src += step)
-        out[i * xStep] = img_rgb_pixel(src[0], src[sample], src[2 * sample]);
+        out[i * xStep] = gfxPackRgb565(src[0], src[sample], src[2 * sample]);
 }
 
 // Display pixels of `columns` indices through the palette, to every xStep-th pixel of out.
