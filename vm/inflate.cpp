@@ -641,14 +641,7 @@ private:
         LengthCounts litlenCounts = {}, distCounts = {};
         unsigned total = nlit + ndist;
         for (unsigned i = 0; i < total;) {
-            if (inEnd_ - in_ >= 8) {
-                // A refill without a test of the bits in hand, which would be hard to predict.
-                bitBuffer_ |= load64(in_) << bitsLeft_;
-                in_ += (63 - bitsLeft_) >> 3;
-                bitsLeft_ |= 56;
-            } else if (!need(7 + 7)) {
-                return InflateError::InputExhausted;
-            }
+            if (!need(7 + 7)) return InflateError::InputExhausted;
             uint32_t entry = precode_[bitBuffer_ & kPrecodeMask];
             take(entry & 0xFF);
             unsigned symbol = entry >> 16;
