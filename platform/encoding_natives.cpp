@@ -5,7 +5,7 @@
 
 #include "handset/services/ksc5601.h"
 #include "platform/lcdui_objects.h"
-#include "vm/core.h"
+#include "vm/class_table.h"
 #include "vm/exception.h"
 #include "vm/native.h"
 #include "vm/nativestack.h"

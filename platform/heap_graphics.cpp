@@ -2,7 +2,7 @@
 
 #include "graphics/framebuffer_store.h"
 #include "graphics/image_memory.h"
-#include "vm/core.h"
+#include "vm/class_table.h"
 #include "vm/gc.h"
 #include "vm/heap.h"
 #include "vm/program.h"

@@ -10,8 +10,8 @@
 #include "handset/services/fontlib.h"
 #include "platform/lcdui_objects.h"
 #include "vm/exception.h"
+#include "vm/java_string.h"
 #include "vm/native.h"
-#include "vm/strings.h"
 
 namespace lcdui {
 

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "vm/core.h"
+#include "vm/class_table.h"
 #include "vm/heap.h"
+#include "vm/java_string.h"
 #include "vm/nativestack.h"
 #include "vm/object.h"
-#include "vm/strings.h"
 
 namespace lcdui {
 

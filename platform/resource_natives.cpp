@@ -1,10 +1,10 @@
 // Natives of com.tolven.javax.microedition.io.resource: members of the calling program's
 // archives (and the built-in images) in new byte arrays.
-#include "vm/core.h"
+#include "vm/class_table.h"
 #include "vm/exception.h"
+#include "vm/java_string.h"
 #include "vm/native.h"
 #include "vm/nativestack.h"
-#include "vm/strings.h"
 #include "vm/zipjar.h"
 
 HM_NATIVE(Java_com_tolven_javax_microedition_io_resource_getResource) {

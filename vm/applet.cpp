@@ -14,8 +14,8 @@
 
 #include "handset/services/console.h"
 #include "port/hostlib.h"
-#include "vm/classes.h"
-#include "vm/core.h"
+#include "vm/class_records.h"
+#include "vm/class_table.h"
 #include "vm/hashset.h"
 #include "vm/jar_resource.h"
 #include "vm/native.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "vm/classes.h"
+#include "vm/class_records.h"
 
 namespace {
 

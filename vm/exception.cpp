@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "vm/bytecode.h"
-#include "vm/classfile.h"
-#include "vm/core.h"
+#include "vm/class_parser.h"
+#include "vm/class_table.h"
 #include "vm/dump.h"
 #include "vm/heap.h"
 #include "vm/interp.h"

@@ -1,6 +1,6 @@
 #include "vm/frames.h"
 
-#include "vm/core.h"
+#include "vm/class_table.h"
 #include "vm/heap.h"
 #include "vm/thread.h"
 

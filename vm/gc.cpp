@@ -10,8 +10,8 @@
 #define HM_STACK_DEFINED(low, high) ((void)0)
 #endif
 
-#include "vm/classes.h"
-#include "vm/core.h"
+#include "vm/class_records.h"
+#include "vm/class_table.h"
 #include "vm/fatal.h"
 #include "vm/frames.h"
 #include "vm/hashset.h"

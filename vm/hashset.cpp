@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "vm/classes.h"
+#include "vm/class_records.h"
 #include "vm/fatal.h"
 
 char hashSetTombstoneMark;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "vm/classes.h"
-#include "vm/core.h"
+#include "vm/class_records.h"
+#include "vm/class_table.h"
 #include "vm/gc.h"
 #include "vm/vmlog.h"
 

@@ -7,7 +7,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "vm/classes.h"
+#include "vm/class_records.h"
 #include "vm/object.h"
 
 struct Heap {

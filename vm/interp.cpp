@@ -11,7 +11,7 @@
 
 #include "vm/boot.h"
 #include "vm/bytecode.h"
-#include "vm/core.h"
+#include "vm/class_table.h"
 #include "vm/dump.h"
 #include "vm/exception.h"
 #include "vm/fatal.h"

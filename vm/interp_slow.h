@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-#include "vm/classes.h"
+#include "vm/class_records.h"
+#include "vm/invoke.h"
 
 int interpretLoop();
 
@@ -16,15 +17,6 @@ void resolveInstruction();
 // Whether a library program's class replaces the one a quick form at vmPc names; when it
 // does, the instruction is executed here the slow way and the answer is true.
 bool quickShadowed();
-// A call the loop's fast path does not take: natives, synchronized methods, a frame that
-// needs another chunk, abstract methods. vmPc is at the invoke.
-void invokeSlow(MethodRecord* callee, uint32_t instructionLength);
-// A return the fast path does not take: a synchronized frame, or a return into a
-// pseudo-instruction. The result words are on top of the stack.
-void returnSlow(uint32_t resultWords);
-// Pseudo-instructions 240 and 241.
-void runClassInit();
-void finishClassInit();
 // Allocation and type-test instructions in their quick forms.
 void newInstance(ClassSlot* cls);
 // imageOnly: the array class is looked up among the image classes only (opcode 237).

@@ -1,3 +1,5 @@
+#include "vm/invoke.h"
+
 // Invocation, return, natives, stack chunks and class initialisation on first use.
 #include <cerrno>
 #include <cstdlib>
@@ -6,11 +8,11 @@
 
 #include "vm/applet.h"
 #include "vm/bytecode.h"
-#include "vm/core.h"
+#include "vm/class_table.h"
 #include "vm/exception.h"
 #include "vm/fatal.h"
 #include "vm/heap.h"
-#include "vm/intern.h"
+#include "vm/interned_names.h"
 #include "vm/interp.h"
 #include "vm/interp_slow.h"
 #include "vm/monitor.h"

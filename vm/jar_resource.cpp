@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "handset/services/fs.h"
-#include "vm/core.h"
+#include "vm/class_table.h"
 #include "vm/exception.h"
 #include "vm/heap.h"
+#include "vm/java_string.h"
 #include "vm/nativestack.h"
 #include "vm/osdep.h"
-#include "vm/strings.h"
 #include "vm/zip.h"
 
 namespace {

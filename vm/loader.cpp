@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "vm/classes.h"
-#include "vm/classfile.h"
-#include "vm/core.h"
+#include "vm/class_parser.h"
+#include "vm/class_records.h"
+#include "vm/class_table.h"
 #include "vm/fatal.h"
 #include "vm/hashset.h"
-#include "vm/intern.h"
+#include "vm/interned_names.h"
 #include "vm/vmlog.h"
 
 LoaderHooks vmLoaderHooks;

@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "vm/core.h"
+#include "vm/class_table.h"
 #include "vm/exception.h"
 #include "vm/fatal.h"
 #include "vm/gc.h"

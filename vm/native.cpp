@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "vm/classes.h"
+#include "vm/class_records.h"
 
 std::string mangleJniName(const char* name) {
     std::string out;

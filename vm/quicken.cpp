@@ -5,7 +5,7 @@
 #include <string>
 
 #include "vm/bytecode.h"
-#include "vm/core.h"
+#include "vm/class_table.h"
 #include "vm/exception.h"
 #include "vm/fatal.h"
 #include "vm/heap.h"

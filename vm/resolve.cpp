@@ -4,12 +4,12 @@
 #include <string>
 
 #include "vm/bytecode.h"
-#include "vm/classes.h"
-#include "vm/core.h"
+#include "vm/class_records.h"
+#include "vm/class_table.h"
 #include "vm/fatal.h"
 #include "vm/hashset.h"
 #include "vm/heap.h"
-#include "vm/intern.h"
+#include "vm/interned_names.h"
 #include "vm/loader.h"
 #include "vm/vmlog.h"
 

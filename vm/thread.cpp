@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "handset/services/config.h"
-#include "vm/boot.h"
 #include "vm/async.h"
-#include "vm/core.h"
+#include "vm/boot.h"
+#include "vm/class_table.h"
 #include "vm/dump.h"
 #include "vm/exception.h"
 #include "vm/fatal.h"

@@ -1,4 +1,5 @@
 #include "vm/zipjar.h"
+#include "vm/zipjar_builtin.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -7,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "vm/core.h"
+#include "vm/class_table.h"
 #include "vm/hashset.h"
 #include "vm/heap.h"
 #include "vm/osdep.h"

@@ -61,7 +61,3 @@ const char* JarFile_readEntry(const char* name, Ref* array, int32_t* size);
 const char* JarFile_readClass(const char* className, Ref* array, int32_t* size);
 // The same into host memory: the loader's way to read class files (vmLoaderHooks.readClass).
 const char* JarFile_readClassBytes(const char* className, std::vector<uint8_t>* bytes);
-
-// The built-in resources, the last resort of JarFile_readEntry for names that are not class
-// files: "Annunciator.bmp" (7350 bytes), "mode.bmp" (1402) and "number.bmp" (306).
-bool JarFile_builtinResource(const char* name, const uint8_t** bytes, uint32_t* size);

@@ -18,7 +18,7 @@
 #include "handset/services/lcd.h"
 #include "tests/graphics/support/image_test_util.h"
 #include "tests/vm/vm_run.h"
-#include "vm/core.h"
+#include "vm/class_table.h"
 #include "vm/heap.h"
 #include "vm/nativestack.h"
 

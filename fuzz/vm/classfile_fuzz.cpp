@@ -2,12 +2,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "vm/classes.h"
-#include "vm/classfile.h"
-#include "vm/core.h"
+#include "vm/class_parser.h"
+#include "vm/class_records.h"
+#include "vm/class_table.h"
 #include "vm/fatal.h"
 #include "vm/heap.h"
-#include "vm/intern.h"
+#include "vm/interned_names.h"
 #include "vm/loader.h"
 
 namespace {

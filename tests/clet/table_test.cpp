@@ -10,8 +10,8 @@
 #include "platform/nenv.h"
 #include "tests/vm/vm_run.h"
 #include "vm/heap.h"
+#include "vm/java_string.h"
 #include "vm/program.h"
-#include "vm/strings.h"
 #include "vm/thread.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "handset/services/ksc5601.h"
 #include "platform/lcdui_natives.h"
 #include "tests/vm/vm_run.h"
-#include "vm/strings.h"
+#include "vm/java_string.h"
 
 namespace {
 

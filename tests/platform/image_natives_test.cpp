@@ -19,7 +19,7 @@
 #include "tests/vm/shell_command.h"
 #include "tests/vm/vm_run.h"
 #include "vm/gc.h"
-#include "vm/strings.h"
+#include "vm/java_string.h"
 
 namespace fs = std::filesystem;
 

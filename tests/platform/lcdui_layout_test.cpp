@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/lcdui_objects.h"
-#include "vm/classes.h"
-#include "vm/core.h"
+#include "vm/class_records.h"
+#include "vm/class_table.h"
 
 const ClassImage& builtinClassImage();
 

@@ -14,6 +14,7 @@
 #include "tests/vm/vm_run.h"
 #include "vm/jar_resource.h"
 #include "vm/zipjar.h"
+#include "vm/zipjar_builtin.h"
 
 namespace fs = std::filesystem;
 

@@ -13,16 +13,16 @@
 #include "platform/event_queue.h"
 #include "tests/vm/vm_run.h"
 #include "vm/boot.h"
-#include "vm/core.h"
+#include "vm/class_table.h"
 #include "vm/fatal.h"
 #include "vm/gc.h"
 #include "vm/hashset.h"
 #include "vm/heap.h"
+#include "vm/java_string.h"
 #include "vm/monitor.h"
 #include "vm/nativestack.h"
 #include "vm/program.h"
 #include "vm/resolve.h"
-#include "vm/strings.h"
 #include "vm/thread.h"
 
 namespace {

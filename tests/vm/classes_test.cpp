@@ -8,9 +8,9 @@
 #include "vm/bytecode.h"
 #include "vm/fatal.h"
 #include "vm/hashset.h"
+#include "vm/java_string.h"
 #include "vm/native.h"
 #include "vm/resolve.h"
-#include "vm/strings.h"
 
 namespace {
 

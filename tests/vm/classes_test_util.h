@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "vm/classes.h"
-#include "vm/core.h"
+#include "vm/class_records.h"
+#include "vm/class_table.h"
 #include "vm/heap.h"
-#include "vm/intern.h"
+#include "vm/interned_names.h"
 #include "vm/loader.h"
 
 const ClassImage& builtinClassImage();

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/vm/classes_test_util.h"
-#include "vm/classfile.h"
+#include "vm/class_parser.h"
 #include "vm/fatal.h"
 
 int main(int argc, char** argv) {

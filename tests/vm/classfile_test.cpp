@@ -6,7 +6,7 @@
 
 #include "tests/vm/classes_test_util.h"
 #include "vm/bytecode.h"
-#include "vm/classfile.h"
+#include "vm/class_parser.h"
 #include "vm/fatal.h"
 
 namespace {

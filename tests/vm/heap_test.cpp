@@ -8,9 +8,9 @@
 #include "vm/frames.h"
 #include "vm/gc.h"
 #include "vm/hashset.h"
+#include "vm/java_string.h"
 #include "vm/object.h"
 #include "vm/resolve.h"
-#include "vm/strings.h"
 #include "vm/thread.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "tests/vm/classes_test_util.h"
 #include "vm/fatal.h"
 #include "vm/hashset.h"
+#include "vm/java_string.h"
 #include "vm/resolve.h"
-#include "vm/strings.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/vm/vm_run.h"
-#include "vm/classes.h"
+#include "vm/class_records.h"
 #include "vm/interp.h"
 #include "vm/loader.h"
 #include "vm/nativestack.h"

@@ -19,14 +19,14 @@
 #include "platform/nenv.h"
 #include "tests/vm/vm_run.h"
 #include "vm/async.h"
-#include "vm/core.h"
+#include "vm/class_table.h"
 #include "vm/dump.h"
 #include "vm/gc.h"
 #include "vm/heap.h"
 #include "vm/interp.h"
+#include "vm/java_string.h"
 #include "vm/nativestack.h"
 #include "vm/program.h"
-#include "vm/strings.h"
 #include "vm/thread.h"
 
 namespace {

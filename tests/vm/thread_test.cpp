@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "tests/vm/vm_run.h"
+#include "vm/java_string.h"
 #include "vm/nativestack.h"
 #include "vm/osdep.h"
 #include "vm/program.h"
-#include "vm/strings.h"
 #include "vm/thread.h"
 
 namespace {

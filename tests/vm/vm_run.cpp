@@ -15,7 +15,7 @@
 
 #include "handset/services/console.h"
 #include "vm/boot.h"
-#include "vm/core.h"
+#include "vm/class_table.h"
 #include "vm/heap.h"
 #include "vm/interp.h"
 #include "vm/loader.h"

@@ -1,10 +1,10 @@
-#include "vm/strings.h"
+#include "vm/java_string.h"
 
 #include <cstring>
 #include <vector>
 
-#include "vm/classes.h"
-#include "vm/core.h"
+#include "vm/class_records.h"
+#include "vm/class_table.h"
 #include "vm/fatal.h"
 #include "vm/heap.h"
 

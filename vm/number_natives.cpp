@@ -3,15 +3,15 @@
 #include <cmath>
 #include <string>
 
-#include "vm/core.h"
+#include "vm/class_table.h"
+#include "vm/double_text.h"
 #include "vm/exception.h"
 #include "vm/gc.h"
 #include "vm/heap.h"
-#include "vm/javanumber.h"
+#include "vm/java_string.h"
 #include "vm/native.h"
 #include "vm/nativestack.h"
 #include "vm/program.h"
-#include "vm/strings.h"
 
 namespace {
 

@@ -3,10 +3,11 @@
 #include <string>
 
 #include "handset/services/config.h"
-#include "vm/core.h"
+#include "vm/class_table.h"
 #include "vm/exception.h"
 #include "vm/heap.h"
-#include "vm/intern.h"
+#include "vm/interned_names.h"
+#include "vm/java_string.h"
 #include "vm/loader.h"
 #include "vm/monitor.h"
 #include "vm/native.h"
@@ -14,7 +15,6 @@
 #include "vm/osdep.h"
 #include "vm/program.h"
 #include "vm/resolve.h"
-#include "vm/strings.h"
 #include "vm/thread.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "vm/classfile.h"
+#include "vm/class_parser.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "vm/bytecode.h"
-#include "vm/classes.h"
-#include "vm/core.h"
+#include "vm/class_records.h"
+#include "vm/class_table.h"
 #include "vm/fatal.h"
-#include "vm/intern.h"
-#include "vm/strings.h"
+#include "vm/interned_names.h"
+#include "vm/java_string.h"
 #include "vm/vmlog.h"
 
 bool classFileQuiet = false;

@@ -1,4 +1,4 @@
-// Class-file parsing into the records of vm/classes.h, with every length, index and tag
+// Class-file parsing into the records of vm/class_records.h, with every length, index and tag
 // checked and every method's code checked (vm/bytecode.h), because class files come from
 // archives that anyone can write.
 #pragma once

@@ -1,4 +1,4 @@
-#include "vm/javanumber.h"
+#include "vm/double_text.h"
 
 #include <gtest/gtest.h>
 

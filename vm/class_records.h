@@ -144,18 +144,3 @@ inline bool isArrayClass(const ClassSlot* c) {
 inline bool isInterfaceClass(const ClassSlot* c) {
     return (c->info->accessFlags & ACC_INTERFACE) != 0;
 }
-
-// The class table: header class indexes name its entries. The image's classes come first.
-extern ClassSlot** vmClassTable;
-extern uint32_t vmClassCount;
-// Beside it, each linked class's instanceSize (0 until linked, 0 for arrays): what field
-// instructions check a field offset against, one load from the header's class index. Only
-// instances have a class with instance bytes in their header.
-extern uint32_t* vmInstanceBytes;
-inline ClassSlot* classAt(uint32_t index) {
-    return vmClassTable[index];
-}
-// Enters a class and gives it its index; false when the table is full.
-bool classTableAdd(ClassSlot* cls);
-// Starts the table from the image's classes (count entries of `imageTable`).
-void classTableReset(ClassSlot* const* imageTable, uint32_t count);

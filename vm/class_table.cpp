@@ -2,9 +2,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "vm/classes.h"
-#include "vm/classfile.h"
-#include "vm/core.h"
+#include "vm/class_parser.h"
+#include "vm/class_records.h"
+#include "vm/class_table.h"
 #include "vm/fatal.h"
 #include "vm/hashset.h"
 #include "vm/heap.h"

@@ -2,12 +2,12 @@
 // characters are always copied from a reference and an index, never from a saved address.
 #include <cstring>
 
-#include "vm/core.h"
+#include "vm/class_table.h"
 #include "vm/exception.h"
 #include "vm/heap.h"
+#include "vm/java_string.h"
 #include "vm/native.h"
 #include "vm/nativestack.h"
-#include "vm/strings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "vm/intern.h"
+#include "vm/interned_names.h"
 
 #include <cstdlib>
 #include <cstring>
