@@ -7,7 +7,7 @@
 #include "platform/socket_desc.h"
 #include "tests/vm/vm_run.h"
 #include "vm/nativestack.h"
-#include "vm/strings.h"
+#include "vm/java_string.h"
 
 namespace net_test {
 
