@@ -2,10 +2,11 @@
 
 #include "graphics/gfx.h"
 #include "handset/services/config.h"
+#include "handset/services/handset_events.h"
 #include "handset/services/lcd.h"
 #include "platform/platform_hooks.h"
-#include "platform/standins.h"
 #include "platform/socket_desc.h"
+#include "platform/standins.h"
 #include "vm/boot.h"
 #include "vm/heap.h"
 #include "vm/interp.h"
@@ -228,35 +229,35 @@ void eventQueueForgetThread(ThreadRecord* thread) {
 int MV_postHandsetEvent(int32_t code, intptr_t arg) {
     int result = 1;
     switch (code) {
-    case 1: vmRequestSet(VMREQ_LEAVE); break;
-    case 2:
-    case 3:
-    case 4: {
+    case HANDSET_LEAVE: vmRequestSet(VMREQ_LEAVE); break;
+    case HANDSET_KEY_PRESS:
+    case HANDSET_KEY_RELEASE:
+    case HANDSET_KEY_REPEAT: {
         static constexpr int32_t types[] = {MN_KEY_PRESS, MN_KEY_RELEASE, MN_KEY_REPEAT};
-        MNEvent e{types[code - 2], int32_t(arg), 0, 0, 0, 0};
+        MNEvent e{types[code - HANDSET_KEY_PRESS], int32_t(arg), 0, 0, 0, 0};
         result = MN_putEvent(&e);
         break;
     }
-    case 5: vmRequestSet(VMREQ_TIMERS); break;
-    case 6:
-    case 7:
-    case 8: {
+    case HANDSET_TIMERS: vmRequestSet(VMREQ_TIMERS); break;
+    case HANDSET_SHORT_MESSAGE:
+    case HANDSET_CALL:
+    case HANDSET_ANNUNCIATOR: {
         static constexpr int32_t types[] = {MN_SHORT_MESSAGE, MN_CALL, MN_ANNUNCIATOR};
-        MNEvent e{types[code - 6], arg, 0, 0, 0, 0};
+        MNEvent e{types[code - HANDSET_SHORT_MESSAGE], arg, 0, 0, 0, 0};
         result = arg ? MN_putEvent(&e) : 0;
         break;
     }
-    case 9: queueSocketNotification(arg); break;
-    case 10: queueSerialNotification(arg); break;
-    case 11: mediaHandleEvent(arg); return 1;
-    case 12: {
+    case HANDSET_SOCKET: queueSocketNotification(arg); break;
+    case HANDSET_SERIAL: queueSerialNotification(arg); break;
+    case HANDSET_MEDIA: mediaHandleEvent(arg); return 1;
+    case HANDSET_SUSPEND: {
         OsDepLockGuard lock;
         vmRequestFlags.fetch_and(~uint32_t(VMREQ_TIMERS), std::memory_order_relaxed);
         vmRequestFlags.fetch_or(VMREQ_SUSPEND, std::memory_order_relaxed);
         gthread_clearSuspendAck();
         break;
     }
-    case 13: {
+    case HANDSET_RESUME: {
         {
             OsDepLockGuard lock;
             vmRequestFlags.fetch_or(VMREQ_TIMERS, std::memory_order_relaxed);
@@ -269,7 +270,7 @@ int MV_postHandsetEvent(int32_t code, intptr_t arg) {
         MH_fbFlush(1, 0, 0, lcd.width, lcd.height);
         return 1;
     }
-    case 14: {
+    case HANDSET_RESTART: {
         OsDepLockGuard lock;
         vmRequestFlags.store(VMREQ_REBOOT, std::memory_order_relaxed);
         break;
@@ -287,15 +288,15 @@ int MV_postHandsetEvent(int32_t code, intptr_t arg) {
 }
 
 int MV_postVmSuspend() {
-    return MV_postHandsetEvent(12, 0);
+    return MV_postHandsetEvent(HANDSET_SUSPEND, 0);
 }
 
 int MV_postVmResume() {
-    return MV_postHandsetEvent(13, 0);
+    return MV_postHandsetEvent(HANDSET_RESUME, 0);
 }
 
 int MV_postVmRestart() {
-    return MV_postHandsetEvent(14, 0);
+    return MV_postHandsetEvent(HANDSET_RESTART, 0);
 }
 
 int postTypedChar(int32_t ucs2) {

@@ -104,8 +104,8 @@ void eventQueueSetParkedReader(ThreadRecord* thread);
 // A thread that goes away is no longer the parked reader.
 void eventQueueForgetThread(ThreadRecord* thread);
 
-// The handset's entry: codes 1..14 and 30..39 (see the .cpp); others are ignored. The low
-// byte of the answer is 1 unless the queue refused the record.
+// The handset's entry: the codes of handset/services/handset_events.h and 30..39; others
+// are ignored. The low byte of the answer is 1 unless the queue refused the record.
 int MV_postHandsetEvent(int32_t code, intptr_t arg);
 int MV_postVmSuspend();
 int MV_postVmResume();

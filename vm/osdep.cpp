@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "handset/services/handset_events.h"
 #include "handset/services/service_hooks.h"
 #include "port/hostthread.h"
 #include "port/hosttimer.h"
@@ -73,7 +74,7 @@ void osDepCancelTimer() {
 }
 
 void osDepTimerCallback(uint32_t id) {
-    handsetPostEvent(5, 0);
+    handsetPostEvent(HANDSET_TIMERS, 0);
     hostTimerKillEvent(id);
     OsDepLockGuard guard;
     // A timer replaced while this callback waited for the lock is not ours to clear.

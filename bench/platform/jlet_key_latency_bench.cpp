@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "handset/services/fontlib.h"
+#include "handset/services/handset_events.h"
 #include "handset/services/keycodes.h"
 #include "handset/services/lcd.h"
 #include "platform/event_queue.h"
@@ -30,13 +31,13 @@ void countFlush(const uint16_t*, int32_t, int32_t, int32_t, int32_t, int32_t) {
 double pressToFlushUs(int32_t key) {
     int before = flushes.load(std::memory_order_acquire);
     auto start = Clock::now();
-    MV_postHandsetEvent(2, key);
+    MV_postHandsetEvent(HANDSET_KEY_PRESS, key);
     while (flushes.load(std::memory_order_acquire) == before) {
         if (Clock::now() - start > std::chrono::seconds(1)) return -1;
         std::this_thread::yield();
     }
     double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-    MV_postHandsetEvent(3, key);
+    MV_postHandsetEvent(HANDSET_KEY_RELEASE, key);
     return us;
 }
 
@@ -75,7 +76,7 @@ void drive() {
         if (pressToFlushUs('0' + frames % 10) >= 0) frames++;
     }
     repaintsPerSecond = frames / std::chrono::duration<double>(Clock::now() - start).count();
-    MV_postHandsetEvent(2, MH_KEY_END);
+    MV_postHandsetEvent(HANDSET_KEY_PRESS, MH_KEY_END);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "handset/qt/keymap.h"
 #include "handset/qt/shell_outlets.h"
 #include "handset/services/config.h"
+#include "handset/services/handset_events.h"
 #include "handset/services/ksc5601.h"
 #include "vm/osdep.h"
 
@@ -217,7 +218,7 @@ void HandsetView::mouseButton(QPoint at, bool down) {
             currentCode_ = static_cast<int16_t>(table.keys[i].code);
             setCursor(Qt::PointingHandCursor);
             firstRepeat_.start();
-            post(2, currentCode_);
+            post(HANDSET_KEY_PRESS, currentCode_);
             if (!g_outlets.autoLight || g_outlets.autoLight()) {
                 if (g_outlets.backlightControl) g_outlets.backlightControl(0, kAutoLightMs);
             }
@@ -231,7 +232,7 @@ void HandsetView::mouseButton(QPoint at, bool down) {
             firstRepeat_.stop();
             repeating_ = false;
             pressedKey_ = -1;
-            post(3, table.keys[i].code);
+            post(HANDSET_KEY_RELEASE, table.keys[i].code);
         }
         if (hit) return;
     }
@@ -257,7 +258,7 @@ void HandsetView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void HandsetView::onFirstRepeat() {
-    post(4, currentCode_);
+    post(HANDSET_KEY_REPEAT, currentCode_);
     firstRepeat_.stop();
     nextRepeat_.start();
     repeating_ = true;
@@ -265,7 +266,7 @@ void HandsetView::onFirstRepeat() {
 
 void HandsetView::onNextRepeat() {
     if (repeating_)
-        post(4, currentCode_);
+        post(HANDSET_KEY_REPEAT, currentCode_);
     else
         nextRepeat_.stop();
 }
@@ -277,7 +278,7 @@ void HandsetView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     PcKey key = keyMapVirtual(event->key(), event->modifiers());
-    if (key.code != 0 && !event->isAutoRepeat()) post(2, key.code);
+    if (key.code != 0 && !event->isAutoRepeat()) post(HANDSET_KEY_PRESS, key.code);
     // A keypad key is a handset key; its character is no typed text.
     if (!key.keypad) typedText(event->text());
 }
@@ -285,7 +286,7 @@ void HandsetView::keyPressEvent(QKeyEvent* event) {
 void HandsetView::keyReleaseEvent(QKeyEvent* event) {
     if (event->isAutoRepeat() || (event->modifiers() & Qt::AltModifier)) return;
     PcKey key = keyMapVirtual(event->key(), event->modifiers());
-    if (key.code != 0) post(3, key.code);
+    if (key.code != 0) post(HANDSET_KEY_RELEASE, key.code);
 }
 
 void HandsetView::inputMethodEvent(QInputMethodEvent* event) {
