@@ -30,3 +30,8 @@ int32_t MN_stringToKSC5601(MCRef string, char* buffer, int32_t size);
 MCRef MN_newStringFromKSC5601(const char* bytes, int32_t length);
 MNInterface* MN_getInterface(const char* name, int32_t major, int32_t minor);
 MNInterface* MN_getSecureInterface(const char* name, int32_t major, int32_t minor);
+
+// The graphics and component slots: their hooks into this layer and the registry, at every VM
+// start; what an ending program held of them.
+void cletApiStart();
+void cletApiFreeProgram(int programIndex);

@@ -47,6 +47,7 @@ void bootBegin() {
 // notifications reach. A new service's descriptor table or device reset goes here.
 void bootReady() {
     graphicsUseHeap();
+    cletApiStart();
     resetEventQueue();
     MN_netInit();
     mediaInitDevices();
@@ -57,6 +58,7 @@ void programEnded(int programIndex) {
     mediaProgramCleanup(programIndex);
     netFreeProgramResources(programIndex);
     serialProgramCleanup(programIndex);
+    cletApiFreeProgram(programIndex);
 }
 
 // A thread record goes back to its pool: no queue or socket keeps it as a waiter.
