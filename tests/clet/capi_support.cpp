@@ -28,9 +28,11 @@ void* cletSymbol(const char* name) {
     return s;
 }
 
-std::string onCletVm(const std::function<void(NEnv*)>& fn) {
-    static bool fonts = fontLibraryBindIn(STUB_FONT_DIR, "stubFont.so") == 0;
-    EXPECT_TRUE(fonts);
+std::string onCletVm(const std::function<void(NEnv*)>& fn, bool withoutFonts) {
+    if (!withoutFonts) {
+        static bool fonts = fontLibraryBindIn(STUB_FONT_DIR, "stubFont.so") == 0;
+        EXPECT_TRUE(fonts);
+    }
     VmRunOptions o;
     o.classPath = std::string(CLET_ARCHIVES) + "/launcher.jar";
     o.mainClass = "cletapp.Idle";

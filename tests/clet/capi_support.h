@@ -8,8 +8,9 @@
 
 #include "clet.h"
 
-// Runs fn on the VM thread after the boot (the applet table's graphics slots started).
-std::string onCletVm(const std::function<void(NEnv*)>& fn);
+// Runs fn on the VM thread after the boot (the applet table's graphics slots started), with
+// the stub font bound unless withoutFonts.
+std::string onCletVm(const std::function<void(NEnv*)>& fn, bool withoutFonts = false);
 // An export of the test Clet.
 void* cletSymbol(const char* name);
 // Takes every record out of the event queue, as words.
