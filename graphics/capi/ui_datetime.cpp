@@ -21,6 +21,7 @@ constexpr int32_t kKeyUp = -1, kKeyDown = -2, kKeyLeft = -3, kKeyRight = -4;
 constexpr int32_t kZoneUnread = 0x7FFFFFFF;
 int32_t zoneOffset = kZoneUnread;
 
+#pragma pack(push, 4)
 struct DateTimeFields : ComponentFields {
     int32_t mode;  // bit 0 the time line, bit 1 the date line
     int32_t field; // -1 none; 0 year .. 6 second
@@ -31,6 +32,7 @@ struct LabelFields : ComponentFields {
     uint32_t text;
     int32_t alignment; // 0 left, 1 right, 2 centre
 };
+#pragma pack(pop)
 
 DateTimeFields* dateTime(uint32_t c) {
     return componentAs<DateTimeFields>(c, dateTimeClass);

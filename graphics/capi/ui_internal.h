@@ -30,6 +30,9 @@ inline constexpr int32_t kKeyPressed = 2, kKeyReleased = 3, kKeyRepeated = 4;
 // Past this an item count or a text length would leave its 16-bit field.
 inline constexpr int32_t kMaxCount = 32767;
 
+// Blocks of the heap are only 4-aligned (and move by 4): the records with host words are
+// packed to that alignment.
+#pragma pack(push, 4)
 struct ComponentFields {
     const ComponentClass* cls;
     uint32_t frameBuffer;
@@ -48,6 +51,7 @@ struct CallbackEntry {
     MC_ComponentCB fn;
     void* user;
 };
+#pragma pack(pop)
 
 // An item of a list or a menu.
 struct ItemFields {

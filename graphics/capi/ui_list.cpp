@@ -11,6 +11,7 @@ namespace {
 
 constexpr int32_t kKeyUp = -1, kKeyDown = -2, kKeyLeft = -3, kKeyRight = -4, kKeySelect = -5;
 
+#pragma pack(push, 4)
 struct ListFields : ComponentFields {
     int32_t first;    // the first visible item
     int32_t offset;   // its top against the inner area's top: 0 or negative
@@ -24,6 +25,7 @@ struct MenuFields : ComponentFields {
     int32_t count;
     uint32_t head; // a circle: the head's previous item is the last
 };
+#pragma pack(pop)
 
 ListFields* list(uint32_t c) {
     return componentAs<ListFields>(c, listClass);

@@ -15,6 +15,7 @@ constexpr int32_t kKeyUp = -1, kKeyDown = -2, kKeyLeft = -3, kKeyRight = -4, kKe
                   kKeyCommit = -99;
 constexpr int32_t kInitialMaxLength = 256;
 
+#pragma pack(push, 4)
 struct TextFields : ComponentFields {
     int32_t caret;       // byte index
     int32_t caretColumn; // from the text area's left, stored by every paint
@@ -24,6 +25,7 @@ struct TextFields : ComponentFields {
     int32_t length;
     uint32_t buffer; // maxLength + 1 bytes, the text ended by a 0
 };
+#pragma pack(pop)
 
 // The text component whose shown character is the input method's pending one, or 0 when the
 // next result starts a new character. One component at a time composes: a key for another

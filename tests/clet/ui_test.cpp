@@ -149,7 +149,6 @@ TEST(CletUi, CallbacksHooksAndDestructionFromInsideThem) {
 
         // A hook that handles the event keeps it from the class; one that destroys the
         // component ends the event there.
-        static MCComponent victim;
         static NEnvApi* api;
         api = &ui.api;
         MCComponent list = ui.make("ListComponent");
@@ -167,7 +166,6 @@ TEST(CletUi, CallbacksHooksAndDestructionFromInsideThem) {
         EXPECT_EQ(calls.log, (std::vector<std::string>{"key 0", "key 0"}));
 
         // Callback 3 destroys the list: no callback 5 after it, nothing touches the block.
-        victim = list;
         ui.api.MC_uiSetCallback(
             list, 3,
             [](MCComponent c, int32_t arg, void*) {
