@@ -12,8 +12,8 @@
 #include <time.h>
 
 #include "graphics/gfx.h"
-#include "handset/fontlib.h"
-#include "handset/lcd.h"
+#include "handset/services/fontlib.h"
+#include "handset/services/lcd.h"
 #include "platform/nenv.h"
 #include "tests/vm/vm_run.h"
 
@@ -146,7 +146,6 @@ int main() {
     o.mainClass = "cletapp.Idle";
     o.beforeRun = [&] {
         gfx_init();
-        cletApiStart();
         run(r);
     };
     runVm(o);
