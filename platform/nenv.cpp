@@ -12,6 +12,8 @@
 #include "handset/services/ksc5601.h"
 #include "handset/services/lcd.h"
 #include "platform/event_queue.h"
+#include "platform/net_api.h"
+#include "platform/socket_desc.h"
 #include "platform/standins.h"
 #include "vm/class_table.h"
 #include "vm/exception.h"
@@ -119,7 +121,6 @@ const char* arrayClassOfClass(MCClass** arrayClass, MCClass* elementClass) {
 MCRef newMultiArrayOnStack(MCRef* result, MCClass* arrayClass, int32_t levels) {
     return newMultiArray(result, slotOf(arrayClass), vmSp, levels);
 }
-void markBillSocket(MCRef) {}
 int32_t reservedZero() {
     return 0;
 }
@@ -154,7 +155,7 @@ MNInterface mnInterface = {
     MN_newStringFromKSC5601,
     reservedZero,
     findField,
-    markBillSocket,
+    MN_markBillSocket,
     reservedNothing,
     reservedZero,
     findMethod,
@@ -529,21 +530,21 @@ constinit NEnvMemory nEnvMemory = {
             MC_uiListRemoveItem,
             MC_uiListSetSelected,
             MC_uiListGetSelected,
-            UNFILLED(api, MC_netConnect),
-            UNFILLED(api, MC_netClose),
-            UNFILLED(api, MC_netSocket),
-            UNFILLED(api, MC_netSocketBind),
-            UNFILLED(api, MC_netSocketConnect),
-            UNFILLED(api, MC_netSocketWrite),
-            UNFILLED(api, MC_netSocketRead),
-            UNFILLED(api, MC_netSocketSendTo),
-            UNFILLED(api, MC_netSocketRcvFrom),
-            UNFILLED(api, MC_netSetWriteCB),
-            UNFILLED(api, MC_netSetReadCB),
-            UNFILLED(api, MC_netSocketClose),
-            UNFILLED(api, MC_netGetMaxPacketLength),
+            MC_netConnect,
+            MC_netClose,
+            MC_netSocket,
+            MC_netSocketBind,
+            MC_netSocketConnect,
+            MC_netSocketWrite,
+            MC_netSocketRead,
+            MC_netSocketSendTo,
+            MC_netSocketRcvFrom,
+            MC_netSetWriteCB,
+            MC_netSetReadCB,
+            MC_netSocketClose,
+            MC_netGetMaxPacketLength,
             UNFILLED(api, MC_netGetHostAddr),
-            UNFILLED(api, MC_netNotSupported),
+            MC_netNotSupported,
             UNFILLED(api, MC_httpOpen),
             UNFILLED(api, MC_httpConnect),
             UNFILLED(api, MC_httpSetRequestMethod),
@@ -559,7 +560,7 @@ constinit NEnvMemory nEnvMemory = {
             UNFILLED(api, MC_httpGetType),
             UNFILLED(api, MC_httpGetEncoding),
             UNFILLED(api, MC_httpClose),
-            UNFILLED(api, MC_netHandleEvent),
+            MC_netHandleEvent,
             UNFILLED(api, MC_sioOpen),
             UNFILLED(api, MC_sioWrite),
             UNFILLED(api, MC_sioRead),
@@ -612,12 +613,12 @@ constinit NEnvMemory nEnvMemory = {
             UNFILLED(api, MC_dbGetRecordSize),
             UNFILLED(api, MC_dbListDataBases),
             getJarResource,
-            UNFILLED(api, MC_netHostToNetLong),
-            UNFILLED(api, MC_netHostToNetShort),
-            UNFILLED(api, MC_netNetToHostLong),
-            UNFILLED(api, MC_netNetToHostShort),
-            UNFILLED(api, MC_netAddrFromText),
-            UNFILLED(api, MC_netAddrToText),
+            MC_netHostToNetLong,
+            MC_netHostToNetShort,
+            MC_netNetToHostLong,
+            MC_netNetToHostShort,
+            MC_netAddrFromText,
+            MC_netAddrToText,
             UNFILLED(api, MC_telPlaceCall),
             UNFILLED(api, MC_smsOpen),
             UNFILLED(api, MC_smsGetCount),

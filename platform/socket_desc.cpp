@@ -125,11 +125,12 @@ void socketEvent(int32_t type, int32_t handsetSocket) {
     if (!d) {
         return;
     }
-    d->eventWord = type;
     if (!d->javaOwned) {
+        // A Clet's descriptor keeps the readiness MC_netHandleEvent remembered for it.
         MN_postProgramEvent(d->owner, CLET_NET_EVENT, d->id, type);
         return;
     }
+    d->eventWord = type;
     auto wake = [](ThreadRecord*& waiter) {
         ThreadRecord* t = waiter;
         waiter = nullptr;
@@ -201,6 +202,7 @@ void MN_netInit() {
     netSession.state = 0;
     netSession.cb = nullptr;
     netSession.param = nullptr;
+    netSession.cbRegistered = false;
     netSession.javaWaiters.clear();
     AsyncHandlers h = asyncHandlers();
     h.session = sessionEvent;
@@ -283,6 +285,14 @@ void queueSocketNotification(intptr_t record) {
     MN_asyncPost(kAsyncNetwork, n->code, n->socket);
 }
 
+void netSessionBegin(int32_t program, bool cOpener) {
+    netSession.pending = true;
+    netSession.cOpener = cOpener;
+    netSession.openerProgram = program;
+    netSession.state = 0;
+    netAttach(program);
+}
+
 void MN_netConnect() {
     const int32_t me = netCallerIndex();
     if (netSession.pending) {
@@ -299,14 +309,8 @@ void MN_netConnect() {
     }
     const int32_t result = MH_netConnect();
     if (result == -19) {
-        netSession.pending = true;
-        netSession.cOpener = false;
-        netSession.openerProgram = me;
-        netSession.state = 0;
-        netSession.cb = nullptr;
-        netSession.param = nullptr;
+        netSessionBegin(me, false);
         netSession.javaWaiters.push_back(vmCurrentThread);
-        netAttach(me);
         gthread_block(netConnectResume, 0);
     } else if (result < 0) {
         osDepPrintf("MH_netConnect error ret %d\n", int(result));
@@ -361,14 +365,17 @@ void MN_netProgramResourceFree(int32_t n) {
         if (!d.inUse || d.owner < n) {
             continue;
         }
+        if (socketDescClosing(&d) && d.handsetSocket < 0) {
+            continue; // closed already; the threads it woke free it
+        }
         if (d.httpConn >= 0 && owners.freeHttp) {
             owners.freeHttp(d.httpConn);
         } else if (d.dnsLookup >= 0 && owners.freeLookup) {
             owners.freeLookup(d.dnsLookup);
-        } else if (d.handsetSocket >= 0 || socketDescClosing(&d)) {
+        } else if (d.handsetSocket >= 0) {
             osDepPrintf("[auto net res free] %d\n", int(d.slotIndex));
             drop.freedSockets[drop.freedCount++] = uint32_t(d.handsetSocket);
-            const int32_t result = d.handsetSocket >= 0 ? MH_netClose(d.handsetSocket) : 0;
+            const int32_t result = MH_netClose(d.handsetSocket);
             if (result < 0) {
                 osDepPrintf("[Res free] sock close error 0x%x\n", unsigned(result));
             }
@@ -385,6 +392,10 @@ void MN_netProgramResourceFree(int32_t n) {
         if (d.inUse) {
             freeSocketDesc(&d);
         }
+    }
+    if (netSession.cbProgram >= n) {
+        netSession.cbRegistered = false;
+        netSession.cb = nullptr;
     }
     // An outstanding open whose opener goes: lower programs waiting for it keep it.
     auto& waiters = netSession.javaWaiters;
@@ -455,4 +466,13 @@ void netForgetThread(ThreadRecord* thread) {
 
 void socketDescSetOwners(const SocketDescOwners& o) {
     owners = o;
+}
+
+void socketDescDetachOwner(SocketDesc* d) {
+    if (d->httpConn >= 0 && owners.detachHttp) {
+        owners.detachHttp(d->httpConn);
+    } else if (d->dnsLookup >= 0 && owners.detachLookup) {
+        owners.detachLookup(d->dnsLookup);
+    }
+    d->httpConn = d->dnsLookup = -1;
 }

@@ -69,8 +69,11 @@ struct NetSession {
     bool cOpener;          // the outstanding open is a Clet's
     int32_t openerProgram; // its program
     int32_t state;         // 0 pending, 1 opened, 2 failed or closed
-    MC_NetSessionCB cb;    // the Clet's, taken by MC_netHandleEvent
+    // The Clet's callback and the program that registered it, taken by MC_netHandleEvent.
+    MC_NetSessionCB cb;
     void* param;
+    int32_t cbProgram;
+    bool cbRegistered;
     std::vector<ThreadRecord*> javaWaiters; // Java threads parked on the open
 };
 extern NetSession netSession;
@@ -105,6 +108,9 @@ bool socketDescWakeDone(SocketDesc* d, ThreadRecord* thread);
 // Handset event 9: the record is a HandsetSocketNotification.
 void queueSocketNotification(intptr_t record);
 
+// An open of the session is outstanding for the program (a Clet's or a Java thread's); the
+// program is attached already.
+void netSessionBegin(int32_t program, bool cOpener);
 // Network.connect (pushes 1, 0 or -1, or parks the thread) and Network.disconnect.
 void MN_netConnect();
 void MN_netDisconnect();
@@ -126,5 +132,10 @@ void netForgetThread(ThreadRecord* thread);
 struct SocketDescOwners {
     void (*freeHttp)(int32_t index);
     void (*freeLookup)(int32_t index);
+    // The socket is closed under the owner: it forgets it and fails what waited on it.
+    void (*detachHttp)(int32_t index);
+    void (*detachLookup)(int32_t index);
 };
 void socketDescSetOwners(const SocketDescOwners& owners);
+// Tells an HTTP connection or lookup that holds the descriptor that it goes away.
+void socketDescDetachOwner(SocketDesc* d);

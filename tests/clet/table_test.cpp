@@ -115,10 +115,10 @@ TEST(CletTable, TrailerHostRecordAndSharedSlots) {
 }
 
 TEST(CletTable, SlotsOfServicesStillMissingSayWhichAndAnswerMinus16) {
-    int32_t socket = 0;
-    std::string console = onVmThread([&](NEnv* env) { socket = env->api.MC_netSocket(2, 1); });
-    EXPECT_EQ(socket, -16);
-    EXPECT_NE(console.find("[nEnv] MC_netSocket is not supported\n"), std::string::npos);
+    int32_t call = 0;
+    std::string console = onVmThread([&](NEnv* env) { call = env->api.MC_telPlaceCall("123"); });
+    EXPECT_EQ(call, -16);
+    EXPECT_NE(console.find("[nEnv] MC_telPlaceCall is not supported\n"), std::string::npos);
 }
 
 } // namespace

@@ -121,6 +121,10 @@ TEST_F(HandsetSockets, FourSocketsAtMostAndUnknownKindsAreRefused) {
     EXPECT_EQ(again & 3, open[1] & 3);
     EXPECT_NE(again, open[1]);
     EXPECT_EQ(MH_netOpenCount(), 4);
+    // A boot closes what the run before left open.
+    MH_netInit();
+    EXPECT_EQ(MH_netOpenCount(), 0);
+    EXPECT_EQ(MH_netBind(again, 0), -1);
 }
 
 TEST_F(HandsetSockets, ReadWithoutDataWouldBlockAndTheReadableNotificationComesOnce) {

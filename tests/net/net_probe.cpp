@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "handset/services/config.h"
+#include "handset/services/net.h"
 #include "platform/lcdui_objects.h"
 #include "platform/socket_desc.h"
 #include "tests/vm/vm_run.h"
+#include "vm/async.h"
 #include "vm/nativestack.h"
 #include "vm/java_string.h"
+#include "vm/program.h"
+#include "vm/thread.h"
 
 namespace net_test {
 
-int32_t probeShared = 0;
+int32_t probeShared[8] = {};
 
 namespace {
 
@@ -58,28 +62,74 @@ extern "C" void probeAnnunCall() {
 }
 
 extern "C" void probePut() {
-    probeShared = nativePopInt();
+    const int32_t value = nativePopInt();
+    probeShared[nativePopInt() & 7] = value;
 }
 
 extern "C" void probeGet() {
-    nativePush(uint32_t(probeShared));
+    nativePush(uint32_t(probeShared[nativePopInt() & 7]));
+}
+
+extern "C" void probeStart() {
+    char path[256], mainClass[128], arguments[256];
+    rvk_stringToCString(nativePop(), arguments, sizeof arguments);
+    rvk_stringToCString(nativePop(), mainClass, sizeof mainClass);
+    rvk_stringToCString(nativePop(), path, sizeof path);
+    ThreadRecord* main = nullptr;
+    const int index = MV_programStart(5, path, nullptr, mainClass, rvk_makeArgs(arguments), &main,
+                                      PRGTYPE_JAVAAPP);
+    if (index >= 0) {
+        // The new program's own net.Probe gets the test natives too: loaded as that program.
+        ProgramRecord* caller = vmCurrentThread->program;
+        vmCurrentThread->program = &vmPrograms[index];
+        bindProbe();
+        vmCurrentThread->program = caller;
+    }
+    nativePush(uint32_t(index));
+}
+
+extern "C" void probeStopPending() {
+    nativePush(pendingStopIndex != kNoPendingStop);
+}
+
+extern "C" void probeStopEnd() {
+    MV_commProgramStopEnd();
+}
+
+extern "C" void probeConnectAnswer() {
+    MH_netSetConnectAnswer(nativePopInt());
+}
+
+extern "C" void probeSessionEvent() {
+    const int32_t n = nativePopInt();
+    MN_asyncPost(kAsyncNetwork, nativePopInt(), 0);
+    if (n >= 0) {
+        MN_netProgramResourceFree(n);
+    }
 }
 
 } // namespace
 
 void bindProbe() {
-    EXPECT_EQ(bindTestNatives("net/Probe",
-                              {
-                                  {"(I)I+state", probeState},
-                                  {"()I+inUse", probeInUse},
-                                  {"(Ljava/lang/Object;)I+fdOf", probeFdOf},
-                                  {"([BII)V+take", probeTake},
-                                  {"()I+attachMask", probeAttachMask},
-                                  {"()Ljava/lang/String;+annunCall", probeAnnunCall},
-                                  {"(I)V+put", probePut},
-                                  {"()I+get", probeGet},
-                              }),
-              "");
+    EXPECT_EQ(
+        bindTestNatives(
+            "net/Probe",
+            {
+                {"(I)I+state", probeState},
+                {"()I+inUse", probeInUse},
+                {"(Ljava/lang/Object;)I+fdOf", probeFdOf},
+                {"([BII)V+take", probeTake},
+                {"()I+attachMask", probeAttachMask},
+                {"()Ljava/lang/String;+annunCall", probeAnnunCall},
+                {"(II)V+put", probePut},
+                {"(I)I+get", probeGet},
+                {"(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)I+start", probeStart},
+                {"()Z+stopPending", probeStopPending},
+                {"()V+stopEnd", probeStopEnd},
+                {"(I)V+connectAnswer", probeConnectAnswer},
+                {"(II)V+sessionEvent", probeSessionEvent},
+            }),
+        "");
 }
 
 std::string probeTaken() {

@@ -8,8 +8,8 @@ namespace net_test {
 
 // Binds net.Probe's natives (on the VM thread, after the boot).
 void bindProbe();
-// The bytes Probe.take was handed since the last call, and the value of put/get.
+// The bytes Probe.take was handed since the last call, and the slots of put/get.
 std::string probeTaken();
-extern int32_t probeShared;
+extern int32_t probeShared[8];
 
 } // namespace net_test

@@ -20,8 +20,24 @@ public class Probe {
     // The configuration value ANNUN_CALL.
     public static native String annunCall();
 
-    // Hands a value to the other programs of the test, and takes it back.
-    public static native void put(int value);
+    // Values the programs of a test hand each other (slots 0 to 7).
+    public static native void put(int slot, int value);
 
-    public static native int get();
+    public static native int get(int slot);
+
+    // Starts a program of the archive at path (a handset path) with the main class and
+    // arguments; its index.
+    public static native int start(String path, String mainClass, String arguments);
+
+    // Whether a stop waits for its end, and the end (the unloading of the stopped programs).
+    public static native boolean stopPending();
+
+    public static native void stopEnd();
+
+    // What the handset's connect answers from now on (-19: the open stays pending).
+    public static native void connectAnswer(int answer);
+
+    // Queues a session event (1 opened, 2 failed), then runs the network clean-up of program
+    // index n if n is not negative, as if that program had ended right then.
+    public static native void sessionEvent(int type, int n);
 }

@@ -1,0 +1,44 @@
+package cnet;
+
+import org.kwis.msp.lcdui.Display;
+import org.kwis.msp.lcdui.Jlet;
+import org.kwis.msp.lcdui.JletEventListener;
+
+// A Jlet whose work is done by the test Clet: it hands every network event (4098) to the
+// Clet's dispatcher and ends when the Clet says it is done.
+public class NetJlet extends Jlet implements JletEventListener {
+    static final int CLET_NET_EVENT = 4098;
+
+    protected void startApp(String[] args) {
+        Display.getDefaultDisplay().addJletEventListener(this);
+        start(args[1], Integer.parseInt(args[2]), Integer.parseInt(args[3]),
+              Integer.parseInt(args[4]));
+        check();
+    }
+
+    public void notifyEvent(int type, int p1, int p2) {
+        if (type == CLET_NET_EVENT) {
+            handle(p1, p2);
+            check();
+        }
+    }
+
+    private void check() {
+        if (finished()) {
+            notifyDestroyed();
+        }
+    }
+
+    protected void destroyApp(boolean unconditional) {
+    }
+
+    // What the Clet runs, with the ports of the echo, of a refusing port and of the UDP echo.
+    static native void start(String what, int echo, int refusing, int udp);
+
+    static native void handle(int p1, int p2);
+
+    static native boolean finished();
+
+    // MC_netSocketWrite of one byte to the socket of slot index slot.
+    public static native int writeSlot(int slot);
+}

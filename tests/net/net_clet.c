@@ -1,0 +1,182 @@
+/* The network tests' Clet, built against the public header alone: a chain of steps over the
+ * C network API, each started by the callback of the one before, printing what it sees. */
+#include <stdint.h>
+#include <string.h>
+
+#include "clet.h"
+
+static NEnv* E;
+
+void __setnEnv(NEnv* env, MCClass** primitiveArrayClasses) {
+    (void)primitiveArrayClasses;
+    E = env;
+}
+
+#define say E->api.osDepPrintf
+
+static const int32_t kLoopback = 0x0100007f; /* 127.0.0.1, the first number in the low byte */
+static int32_t echoPort, refusingPort, udpPort;
+static int32_t stream = -1, refused = -1, reused = -1, dgram = -1;
+static int waitingReadable, done;
+
+static int32_t portNet(int32_t port) {
+    return (int32_t)E->api.MC_netHostToNetShort((uint32_t)port);
+}
+
+static void finish(void) {
+    E->api.MC_netClose();
+    say("closed\n");
+    done = 1;
+}
+
+/* --- datagrams ----------------------------------------------------------------------------- */
+
+static void datagramRead(int32_t handle, int32_t status, void* param) {
+    char data[32], from[16];
+    int32_t address = 0;
+    int16_t port = 0;
+    int32_t n = E->api.MC_netSocketRcvFrom(handle, data, sizeof data, &address, &port);
+    E->api.MC_netAddrToText(address, from);
+    say("%s %d, datagram %d \"%.*s\" from %s:%d\n", (const char*)param, status, n, n > 0 ? n : 0,
+        data, from, (int)E->api.MC_netNetToHostShort((uint16_t)port));
+    finish();
+}
+
+static void datagrams(void) {
+    char buffer[8];
+    int32_t address;
+    int16_t port;
+    dgram = E->api.MC_netSocket(2, 2);
+    say("bind %d\n", E->api.MC_netSocketBind(dgram, 0, 0));
+    say("stream read on a datagram %d\n", E->api.MC_netSocketRead(dgram, buffer, 8));
+    say("receive %d\n", E->api.MC_netSocketRcvFrom(dgram, buffer, 8, &address, &port));
+    say("send %d\n", E->api.MC_netSocketSendTo(dgram, "datagram", 8, kLoopback, portNet(udpPort)));
+    say("set read %d\n", E->api.MC_netSetReadCB(dgram, datagramRead, "readable"));
+}
+
+/* --- a socket in the slot of one just closed ---------------------------------------------- */
+
+static void reusedConnected(int32_t handle, int32_t status, void* param) {
+    say("%s connected %d\n", (const char*)param, status);
+    say("close %d\n", E->api.MC_netSocketClose(handle));
+    datagrams();
+}
+
+static void reuse(void) {
+    int32_t old = stream;
+    say("close %d\n", E->api.MC_netSocketClose(stream));
+    /* The close's notification is still queued when its slot is taken again. */
+    reused = E->api.MC_netSocket(2, 1);
+    say("same slot %d\n", reused == old);
+    say("connect %d\n", E->api.MC_netSocketConnect(reused, kLoopback, portNet(echoPort),
+                                                   reusedConnected, "reused"));
+}
+
+/* --- a refused connect: every callback hears of it --------------------------------------- */
+
+static void refusedCallback(int32_t handle, int32_t status, void* param) {
+    say("%s %d\n", (const char*)param, status);
+    if (strcmp((const char*)param, "connect") == 0) {
+        say("close %d\n", E->api.MC_netSocketClose(handle));
+        reuse();
+    }
+}
+
+static void refuse(void) {
+    refused = E->api.MC_netSocket(2, 1);
+    say("refused connect %d\n",
+        E->api.MC_netSocketConnect(refused, kLoopback, portNet(refusingPort), refusedCallback,
+                                   "connect"));
+    E->api.MC_netSetReadCB(refused, refusedCallback, "read");
+    E->api.MC_netSetWriteCB(refused, refusedCallback, "write");
+}
+
+/* --- the exchange ---------------------------------------------------------------------------- */
+
+static void lateRead(int32_t handle, int32_t status, void* param) {
+    char data[16];
+    int32_t n = E->api.MC_netSocketRead(handle, data, sizeof data);
+    say("%s %d, read %d \"%.*s\"\n", (const char*)param, status, n, n > 0 ? n : 0, data);
+}
+
+static void connected(int32_t handle, int32_t status, void* param) {
+    char data[16];
+    say("%s connected %d\n", (const char*)param, status);
+    say("wrote %d\n", E->api.MC_netSocketWrite(handle, "hello", 5));
+    say("read %d\n", E->api.MC_netSocketRead(handle, data, sizeof data));
+    /* No read callback yet: the readable event is remembered. */
+    waitingReadable = 1;
+}
+
+static void session(int32_t status, void* param) {
+    say("session %d %s\n", status, (const char*)param);
+}
+
+static void texts(void) {
+    static const char* const cases[] = {"1.2.3.4",   "1.2.3",  "1.2.3.4.",
+                                        "1.2.3.256", "1..2.3", "0001.2.3.4"};
+    char text[16];
+    int32_t address = 192 | 168 << 8 | 0 << 16 | 1 << 24;
+    char* end;
+    unsigned i;
+    for (i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+        say("text %s 0x%x\n", cases[i], (unsigned)E->api.MC_netAddrFromText(cases[i]));
+    }
+    end = E->api.MC_netAddrToText(address, text);
+    say("address %s, NUL at %d\n", text, (int)(end - text));
+    say("order %x %x %x %x\n", (unsigned)E->api.MC_netHostToNetLong(0x11223344),
+        (unsigned)E->api.MC_netHostToNetShort(0xAABB1234), (unsigned)E->api.MC_netNetToHostLong(1),
+        (unsigned)E->api.MC_netNetToHostShort(0x0100));
+}
+
+static void exchange(void) {
+    say("socket before connect %d\n", E->api.MC_netSocket(2, 1));
+    say("connect %d\n", E->api.MC_netConnect(session, "up"));
+    say("again %d\n", E->api.MC_netConnect(session, "twice"));
+    say("unsupported %d %d, max %d, bad kind %d\n", E->api.MC_netNotSupported(0, 1),
+        E->api.MC_netNotSupported(0, 0), E->api.MC_netGetMaxPacketLength(),
+        E->api.MC_netSocket(2, 3));
+    texts();
+    stream = E->api.MC_netSocket(2, 1);
+    say("write before connect %d, empty write %d, bad handle %d\n",
+        E->api.MC_netSocketWrite(stream, "x", 1), E->api.MC_netSocketWrite(stream, NULL, 0),
+        E->api.MC_netSocketWrite(10, "x", 1));
+    say("connect %d\n",
+        E->api.MC_netSocketConnect(stream, kLoopback, portNet(echoPort), connected, "echo"));
+}
+
+/* static native void start(String what, int echo, int refusing, int udp) */
+void Java_cnet_NetJlet_start(NEnv* env) {
+    char what[16];
+    udpPort = nEnvPopInt(env);
+    refusingPort = nEnvPopInt(env);
+    echoPort = nEnvPopInt(env);
+    env->vm.MN_getStringChars(nEnvPopRef(env), what, sizeof what);
+    if (strcmp(what, "exchange") == 0) {
+        exchange();
+    }
+}
+
+/* static native void handle(int p1, int p2) */
+void Java_cnet_NetJlet_handle(NEnv* env) {
+    int32_t bits = nEnvPopInt(env);
+    int32_t descriptor = nEnvPopInt(env);
+    env->api.MC_netHandleEvent(descriptor, bits);
+    if (waitingReadable && (bits & MC_NET_READABLE)) {
+        waitingReadable = 0;
+        say("readable came\n");
+        say("set read %d\n", env->api.MC_netSetReadCB(stream, lateRead, "at once"));
+        refuse();
+    }
+}
+
+/* static native boolean finished() */
+void Java_cnet_NetJlet_finished(NEnv* env) {
+    nEnvPushInt(env, done);
+}
+
+/* static native int writeSlot(int slot) */
+void Java_cnet_NetJlet_writeSlot(NEnv* env) {
+    int32_t slot = nEnvPopInt(env);
+    nEnvPushInt(env, env->api.MC_netSocketWrite(slot, "w", 1));
+}
