@@ -12,6 +12,7 @@
 #include "handset/services/ksc5601.h"
 #include "handset/services/lcd.h"
 #include "platform/event_queue.h"
+#include "platform/ime.h"
 #include "platform/net_api.h"
 #include "platform/socket_desc.h"
 #include "platform/standins.h"
@@ -482,11 +483,11 @@ constinit NEnvMemory nEnvMemory = {
             MC_grpDecodeNextImage,
             MC_grpEncodeImage,
             programPostEventChecked,
-            UNFILLED(api, MC_imeGetModeCount),
-            UNFILLED(api, MC_imeGetModeNames),
-            UNFILLED(api, MC_imeSetMode),
-            UNFILLED(api, MC_imeGetMode),
-            UNFILLED(api, MC_imeHandleKey),
+            imeGetModeCount,
+            imeGetModeNames,
+            imeSetMode,
+            imeGetMode,
+            imeHandleKey,
             MC_uiCreateCanvas,
             MC_uiLookupClass,
             MC_uiCreateComponent,

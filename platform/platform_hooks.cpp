@@ -12,6 +12,7 @@
 #include "handset/services/service_hooks.h"
 #include "platform/event_queue.h"
 #include "platform/heap_graphics.h"
+#include "platform/ime.h"
 #include "platform/nenv.h"
 #include "platform/socket_desc.h"
 #include "platform/standins.h"
@@ -41,6 +42,7 @@ void bootBegin() {
     MH_netInit();
     MH_smsInit();
     resetEventQueue();
+    imeBootInit();
 }
 
 // Every boot, heap and threads ready: the decoders over the heap, the tables that

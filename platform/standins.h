@@ -24,8 +24,3 @@ void mediaHandleEvent(intptr_t record);
 bool MH_smsAddIncoming(const char* text, const char* callback);
 void MH_vibControl(int32_t on, int32_t ms);
 void MH_callSetState(int32_t state);
-// The input method's key entry, which the Text component calls. Until the engine lands this
-// is the lower-case multi-tap of the digit keys alone (no modes, no commit timer): a key
-// pressed again cycles its letters, another key commits the pending letter, -99 commits it.
-int32_t imeHandleKey(int32_t key, int32_t type, char* committed, int32_t* committedLength,
-                     char* pending, int32_t* pendingLength);

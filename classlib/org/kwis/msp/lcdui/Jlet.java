@@ -152,6 +152,7 @@ public abstract class Jlet {
         Image.removeAllImage(id);
         EventDispatcher.removeAllReference(id);
         DisplayProxy.removeAllSeriallyRunnable(id);
+        InputMethodHandler.removeAllReference(id);
         if (id < 0) {
             return;
         }
