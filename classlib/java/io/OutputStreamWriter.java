@@ -1,17 +1,20 @@
 package java.io;
 
-import com.tolven.ostra.encoding.EUC_KR.Encoder;
+import com.tolven.ostra.encoding.EncodingManager;
+import com.tolven.ostra.encoding.Encoder;
 
-// Characters to bytes in a named encoding (see InputStreamReader). The encoders of String
-// use this class.
+// Characters to bytes in a set that EncodingManager knows, by default its default (the
+// handset's KS C 5601).
 public class OutputStreamWriter extends Writer {
     private OutputStream out;
-    private int kind;
+    private final String name;
+    private final Encoder encoder;
 
     public OutputStreamWriter(OutputStream out) {
         super(out);
         this.out = out;
-        this.kind = InputStreamReader.defaultKind();
+        this.name = EncodingManager.getDefaultEncoding();
+        this.encoder = encoderOf(name);
     }
 
     public OutputStreamWriter(OutputStream out, String enc) throws UnsupportedEncodingException {
@@ -20,61 +23,21 @@ public class OutputStreamWriter extends Writer {
             throw new NullPointerException("charsetName");
         }
         this.out = out;
-        this.kind = InputStreamReader.kindOf(enc);
+        this.name = EncodingManager.getEncodingName(enc);
+        this.encoder = EncodingManager.getEncoder(name);
+    }
+
+    // A set's own name is always known.
+    static Encoder encoderOf(String name) {
+        try {
+            return EncodingManager.getEncoder(name);
+        } catch (UnsupportedEncodingException e) {
+            throw new RuntimeException(name);
+        }
     }
 
     public String getEncoding() {
-        if (out == null) {
-            return null;
-        }
-        switch (kind) {
-        case InputStreamReader.LATIN1:
-            return "ISO8859_1";
-        case InputStreamReader.ASCII:
-            return "ASCII";
-        case InputStreamReader.UTF8:
-            return "UTF8";
-        default:
-            return "EUC_KR";
-        }
-    }
-
-    // Bytes of src[off, off + len) in the encoding; dst needs room for 3 bytes a char.
-    static int encode(int kind, char[] src, int off, int len, byte[] dst) {
-        if (kind == InputStreamReader.KSC5601) {
-            return Encoder.charToByte(src, off, len, dst, 0, dst.length);
-        }
-        int n = 0;
-        for (int i = off; i < off + len; i++) {
-            n += encodeChar(kind, src[i], dst, n);
-        }
-        return n;
-    }
-
-    // The bytes of one character at dst[off] in an encoding other than KS C 5601: 1 to 3.
-    private static int encodeChar(int kind, char c, byte[] dst, int off) {
-        if (c < 0x80) {
-            dst[off] = (byte) c;
-            return 1;
-        }
-        switch (kind) {
-        case InputStreamReader.UTF8:
-            if (c < 0x800) {
-                dst[off] = (byte) (0xC0 | (c >> 6));
-                dst[off + 1] = (byte) (0x80 | (c & 0x3F));
-                return 2;
-            }
-            dst[off] = (byte) (0xE0 | (c >> 12));
-            dst[off + 1] = (byte) (0x80 | ((c >> 6) & 0x3F));
-            dst[off + 2] = (byte) (0x80 | (c & 0x3F));
-            return 3;
-        case InputStreamReader.ASCII:
-            dst[off] = (byte) '?';
-            return 1;
-        default:
-            dst[off] = c < 0x100 ? (byte) c : (byte) '?';
-            return 1;
-        }
+        return out == null ? null : name;
     }
 
     public void write(char[] cbuf, int off, int len) throws IOException {
@@ -83,8 +46,8 @@ public class OutputStreamWriter extends Writer {
             if (off < 0 || len < 0 || len > cbuf.length - off) {
                 throw new IndexOutOfBoundsException();
             }
-            byte[] bytes = new byte[len * 3];
-            int n = encode(kind, cbuf, off, len, bytes);
+            byte[] bytes = new byte[len * encoder.maxBytesPerChar()];
+            int n = encoder.encode(cbuf, off, len, bytes, 0, bytes.length);
             out.write(bytes, 0, n);
         }
     }

@@ -1,5 +1,7 @@
 package java.io;
 
+import com.tolven.ostra.encoding.EncodingManager;
+
 // Text output that never throws: errors set a flag that checkError reports. Characters are
 // written in the default encoding, without allocating (a program that caught an
 // OutOfMemoryError can still print).
@@ -8,7 +10,7 @@ public class PrintStream extends OutputStream {
     private boolean autoFlush;
     private boolean trouble = false;
     // The default encoding, looked up at the first character outside ASCII.
-    private int kind = -1;
+    private com.tolven.ostra.encoding.Encoder encoder;
     private char[] oneChar;
     private byte[] charBytes;
 
@@ -116,13 +118,13 @@ public class PrintStream extends OutputStream {
             out.write(c);
             return;
         }
-        if (kind < 0) {
+        if (encoder == null) {
             oneChar = new char[1];
             charBytes = new byte[3];
-            kind = InputStreamReader.defaultKind();
+            encoder = OutputStreamWriter.encoderOf(EncodingManager.getDefaultEncoding());
         }
         oneChar[0] = c;
-        int n = OutputStreamWriter.encode(kind, oneChar, 0, 1, charBytes);
+        int n = encoder.encode(oneChar, 0, 1, charBytes, 0, charBytes.length);
         out.write(charBytes, 0, n);
     }
 

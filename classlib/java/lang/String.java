@@ -2,6 +2,7 @@ package java.lang;
 
 import com.tolven.ostra.encoding.EUC_KR.Decoder;
 import com.tolven.ostra.encoding.EUC_KR.Encoder;
+import com.tolven.ostra.encoding.EncodingManager;
 import java.io.ByteArrayInputStream;
 import java.io.ByteArrayOutputStream;
 import java.io.IOException;
@@ -215,15 +216,14 @@ public final class String {
         setChars(decode(reader, length));
     }
 
-    private static final String KSC5601 = "EUC_KR";
+    private static final String KSC5601 = EncodingManager.EUC_KR;
     // 0 until the default encoding is looked up, then 1 for KS C 5601 and 2 for another.
     private static int defaultEncoding;
 
     // KS C 5601 text converts whole arrays at a time, without a reader or a writer.
     private static boolean defaultIsKsc5601() {
         if (defaultEncoding == 0) {
-            OutputStreamWriter writer = new OutputStreamWriter(new ByteArrayOutputStream(0));
-            defaultEncoding = KSC5601.equals(writer.getEncoding()) ? 1 : 2;
+            defaultEncoding = KSC5601.equals(EncodingManager.getDefaultEncoding()) ? 1 : 2;
         }
         return defaultEncoding == 1;
     }

@@ -1,7 +1,7 @@
 package com.tolven.ostra.encoding.EUC_KR;
 
 // The handset's KS C 5601 (EUC-KR) bytes to Java characters.
-public class Decoder {
+public class Decoder extends com.tolven.ostra.encoding.Decoder {
     // The character of the bytes lead and trail (lead itself when it is below 0x80).
     public static native int Tounicode(int lead, int trail);
 
@@ -13,21 +13,25 @@ public class Decoder {
     public static native int byteToChar(byte[] src, int srcOffset, int srcLength, char[] dst,
                                         int dstOffset, int dstLength);
 
+    public int decode(byte[] src, int srcOffset, int srcLength, char[] dst, int dstOffset,
+                      int dstLength) {
+        return byteToChar(src, srcOffset, srcLength, dst, dstOffset, dstLength);
+    }
+
+    public int sequenceLength(int lead) {
+        return isLead(lead) ? 2 : 1;
+    }
+
     // Whether the byte b starts a two-byte character.
     public static boolean isLead(int b) {
         b &= 0xff;
         return (b >= 0xA1 && b <= 0xAC) || (b >= 0xB0 && b <= 0xC8) || (b >= 0xCA && b <= 0xFD);
     }
 
+    private static final Decoder ONE = new Decoder();
+
     // The characters of src[offset, offset + length).
     public static char[] toChars(byte[] src, int offset, int length) {
-        char[] buf = new char[length];
-        int n = byteToChar(src, offset, length, buf, 0, length);
-        if (n == length) {
-            return buf;
-        }
-        char[] chars = new char[n];
-        System.arraycopy(buf, 0, chars, 0, n);
-        return chars;
+        return ONE.decode(src, offset, length);
     }
 }

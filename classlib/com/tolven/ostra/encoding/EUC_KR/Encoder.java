@@ -1,7 +1,7 @@
 package com.tolven.ostra.encoding.EUC_KR;
 
 // Java characters to the handset's KS C 5601 (EUC-KR) bytes.
-public class Encoder {
+public class Encoder extends com.tolven.ostra.encoding.Encoder {
     // The KS C 5601 code of the character in the low 16 bits of c: lead << 8 | trail for a
     // two-byte character, else its one byte.
     public static native int Toksc5601(int c);
@@ -13,15 +13,19 @@ public class Encoder {
     public static native int charToByte(char[] src, int srcOffset, int srcLength, byte[] dst,
                                         int dstOffset, int dstLength);
 
+    public int encode(char[] src, int srcOffset, int srcLength, byte[] dst, int dstOffset,
+                      int dstLength) {
+        return charToByte(src, srcOffset, srcLength, dst, dstOffset, dstLength);
+    }
+
+    public int maxBytesPerChar() {
+        return 2;
+    }
+
+    private static final Encoder ONE = new Encoder();
+
     // The bytes of src[offset, offset + length).
     public static byte[] toBytes(char[] src, int offset, int length) {
-        byte[] buf = new byte[length * 2];
-        int n = charToByte(src, offset, length, buf, 0, buf.length);
-        if (n == buf.length) {
-            return buf;
-        }
-        byte[] bytes = new byte[n];
-        System.arraycopy(buf, 0, bytes, 0, n);
-        return bytes;
+        return ONE.encode(src, offset, length);
     }
 }
