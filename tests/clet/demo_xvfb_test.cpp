@@ -1,8 +1,8 @@
 // The demo Clet (tests/clet/demo/) in Handemu on a real X server: its label, list and text
 // show on the skin's LCD, xdotool's Down moves the list's selection and keypad digits type
-// into the text, and the screen changes with each; END ends the process with status 0. The
-// screenshots stay in the test's folder: "clet_demo_start.png", "clet_demo_down.png",
-// "clet_demo_typed.png".
+// into the text, the commit timer's key 3000 ms later enters the last letter, and the screen
+// changes with each; END ends the process with status 0. The screenshots stay in the test's folder:
+// "clet_demo_start.png", "clet_demo_down.png", "clet_demo_typed.png".
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -76,6 +76,8 @@ TEST(CletDemoUnderXvfb, ListAndTextFollowTheKeys) {
     EXPECT_EQ(waitForLine(out, "demo: ", 10000), "demo: text a");
     EXPECT_EQ(waitForLine(out, "demo: ", 10000), "demo: text b");
     EXPECT_EQ(waitForLine(out, "demo: ", 10000), "demo: text bd");
+    // 3000 ms later the input method's commit timer posts its key, which enters the d.
+    EXPECT_EQ(waitForLine(out, "demo: ", 10000), "demo: text bd") << "the commit key";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     QImage typed = lcdOf(x.screenshot("clet_demo_typed.png"), at);
     EXPECT_GT(differingPixels(down, typed), 20) << "the text shows";
