@@ -95,8 +95,8 @@ bool quickenInstruction(uint8_t* at, const QuickFacts& f) {
     if (f.operand > 0xFFFF) {
         return false;
     }
-    at[1] = uint8_t(f.operand >> 8);
-    at[2] = uint8_t(f.operand);
+    uint16_t operand = uint16_t(f.operand);
+    std::memcpy(at + 1, &operand, 2);
     at[0] = quick;
     return true;
 }

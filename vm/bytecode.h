@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "vm/opcodes.h"
@@ -26,6 +27,13 @@ uint32_t instructionLength(const uint8_t* code, uint32_t length, uint32_t pc);
 
 inline uint16_t readU16(const uint8_t* p) {
     return uint16_t(p[0] << 8 | p[1]);
+}
+// Quick forms keep their 16-bit operand in the host's byte order (the loader and the image
+// tool rewrite it so), which the interpreter reads without swapping.
+inline uint16_t readQuickU16(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
 }
 inline int16_t readS16(const uint8_t* p) {
     return int16_t(readU16(p));

@@ -496,6 +496,15 @@ struct Parser {
             std::copy(returnPoints.begin(), returnPoints.end(), table + 1);
             m->returnPoints = table;
         }
+        // One quick field site for each getfield and putfield, taken at its first execution.
+        uint32_t fieldInstructions = 0;
+        for (uint32_t pc = 0; pc < codeLength; pc += instructionLength(m->code, codeLength, pc)) {
+            fieldInstructions += m->code[pc] == OP_GETFIELD || m->code[pc] == OP_PUTFIELD;
+        }
+        if (fieldInstructions) {
+            m->fieldSites = static_cast<FieldSite*>(
+                classAlloc(uint64_t(fieldInstructions) * sizeof(FieldSite)));
+        }
         for (uint32_t h = 0; h < handlerCount; h++) {
             entries[h].start = m->code + handlers[h].start;
             entries[h].end = m->code + handlers[h].end;

@@ -76,6 +76,17 @@ struct ExceptionEntry {
     uint32_t catchType; // constant-pool index of a class, 0 catches everything
 };
 
+// One getfield or putfield of a method in quick form; the instruction's operand is its index
+// in the method's fieldSites. A receiver is accepted when its class is the field's class or a
+// subclass of it; the class index of the last one that passed is kept, so that a repeat visit
+// is one compare.
+struct FieldSite {
+    uint32_t lastClass; // header class index of the last receiver that passed; ~0u: none yet
+    uint32_t offset;    // the field's byte offset: its value is at body + 4 + offset
+    FieldRecord* field;
+};
+constexpr uint32_t kNoClassYet = ~0u;
+
 struct MethodRecord {
     uint8_t* code;               // 4-byte aligned bytecode; null for native and abstract
     NativeFn native;             // built-in native's C function
@@ -95,6 +106,16 @@ struct MethodRecord {
     const uint32_t* returnPoints;
     // Natives: what each argument must be (vm/exception.cpp), made at the first call.
     const uint8_t* argumentKinds;
+    // The getfield and putfield sites of the code in quick form (FieldSite above), and how
+    // many of them loaded code has taken so far (the image's code comes quickened).
+    FieldSite* fieldSites;
+    uint32_t fieldSiteCount;
+    // Set when the method gets its frame index (vm/interp.h's registerMethod), for the
+    // interpreter's call: the class's pool, the bytes a frame needs below the arguments, and
+    // the distance from the arguments down to the frame.
+    ConstantPool* pool;
+    uint32_t roomBelowArgs;
+    int32_t frameBelowArgs;
 };
 
 struct FieldRecord {

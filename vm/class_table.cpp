@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,7 +20,6 @@ ClassSlot* vmClassShared;
 ClassSlot* vmClassStringArray;
 ClassSlot* vmClassError;
 ClassSlot* primitiveArrayClasses[12];
-uint32_t primitiveArrayShapes[12];
 HashSet* systemClassTable;
 Ref preallocatedExceptions[PRE_COUNT];
 
@@ -144,16 +144,13 @@ void rvk_classInit() {
     vmClassClass = coreClass("java/lang/Class");
     vmClassShared = coreClass("org/kwis/msf/core/Shared");
     vmClassStringArray = coreClass("[Ljava/lang/String;");
-    primitiveArrayClasses[5] = coreClass("[C");
-    primitiveArrayClasses[8] = coreClass("[B");
-    primitiveArrayClasses[4] = coreClass("[Z");
-    primitiveArrayClasses[9] = coreClass("[S");
-    primitiveArrayClasses[10] = coreClass("[I");
-    primitiveArrayClasses[11] = coreClass("[J");
-    primitiveArrayClasses[6] = coreClass("[F");
-    primitiveArrayClasses[7] = coreClass("[D");
-    for (int t = 4; t < 12; t++) {
-        primitiveArrayShapes[t] = makeHeader(primitiveArrayClasses[t]->index, KIND_PRIMITIVE_ARRAY);
+    for (uint32_t t = kFirstArrayType; t <= kLastArrayType; t++) {
+        primitiveArrayClasses[t] = coreClass(kPrimitiveArrayNames[t]);
+        if (primitiveArrayClasses[t]->index != t - kFirstArrayType) {
+            std::fprintf(stderr, "class image: %s is not at index %u\n", kPrimitiveArrayNames[t],
+                         t - kFirstArrayType);
+            std::abort();
+        }
     }
     arenaSetDeadHeader(makeHeader(primitiveArrayClasses[10]->index, KIND_RAW));
     vmClassError = coreClass("java/lang/Error");

@@ -60,9 +60,17 @@ extern ClassSlot* vmClassStringArray;
 extern ClassSlot* vmClassError;
 // Indexed by the newarray type code: 4 [Z, 5 [C, 6 [F, 7 [D, 8 [B, 9 [S, 10 [I, 11 [J.
 extern ClassSlot* primitiveArrayClasses[12];
-// Their headers less the bits that change (mark, system, lock), same indexes.
-extern uint32_t primitiveArrayShapes[12];
+constexpr uint32_t kFirstArrayType = 4;
+constexpr uint32_t kLastArrayType = 11;
+constexpr const char* kPrimitiveArrayNames[12] = {"",   "",   "",   "",   "[Z", "[C",
+                                                  "[F", "[D", "[B", "[S", "[I", "[J"};
+// The class image holds them first, in type-code order (the image tool lays it out so and
+// rvk_classInit checks it), so their headers less the bits that change (mark, system, lock)
+// are constants.
 constexpr uint32_t kHeaderShapeMask = ~((1u << kHeaderClassShift) - 1) | kHeaderKindMask;
+constexpr uint32_t primitiveArrayShape(uint32_t typeCode) {
+    return makeHeader(typeCode - kFirstArrayType, KIND_PRIMITIVE_ARRAY);
+}
 extern HashSet* systemClassTable;
 
 enum PreallocatedException {

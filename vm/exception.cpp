@@ -255,7 +255,7 @@ bool argumentValid(uint8_t kind, Ref value) {
     case ARG_STRING: return classAt(headerClassIndex(header)) == vmClassString;
     case ARG_REFERENCE_ARRAY: return headerKind(header) == KIND_REFERENCE_ARRAY;
     case ARG_INSTANCE: return headerKind(header) == KIND_INSTANCE;
-    default: return (header & kHeaderShapeMask) == primitiveArrayShapes[kind - ARG_PRIMITIVE_ARRAY];
+    default: return (header & kHeaderShapeMask) == primitiveArrayShape(kind - ARG_PRIMITIVE_ARRAY);
     }
 }
 

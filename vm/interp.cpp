@@ -79,10 +79,29 @@ inline int32_t s32(Slot s) {
     return int32_t(s);
 }
 
-// Field bytes up to `bytes` lie inside an instance with this header (arrays, raw blocks and
-// the dead header name classes without instance bytes).
-inline bool instanceHolds(const uint32_t* instanceBytes, uint32_t header, uint32_t bytes) {
-    return bytes <= instanceBytes[headerClassIndex(header)];
+// A receiver the field site has not seen: an instance of the field's class or of a subclass,
+// or, where a library program replaces an image class, of the replacing class, when it
+// holds the field's bytes. The site remembers the class that passed.
+[[gnu::noinline]] bool fieldSiteAdmits(FieldSite* site, uint32_t header) {
+    if (headerKind(header) != KIND_INSTANCE) {
+        return false;
+    }
+    uint32_t index = headerClassIndex(header);
+    const ClassSlot* fieldClass = site->field->cls;
+    for (const ClassSlot* c = classAt(index); c; c = c->info->super) {
+        if (c == fieldClass || (vmLibraryPrograms != 0 && c->info->name == fieldClass->info->name &&
+                                c->info->instanceSize >= fieldClass->info->instanceSize)) {
+            site->lastClass = index;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The start of the data area of the chunk whose trailer is at that arena offset.
+inline const uint8_t* chunkDataStart(uint8_t* base, uint32_t trailerOffset) {
+    const auto* trailer = reinterpret_cast<const StackChunkTrailer*>(base + trailerOffset);
+    return reinterpret_cast<const uint8_t*>(trailer) - trailer->size;
 }
 
 bool isThrowable(const ClassSlot* c) {
@@ -155,10 +174,15 @@ int interpretLoop() {
     uint32_t length;
     // Loop invariants that stores through sp would make the compiler reload from the globals.
     uint32_t firstHandle, handleCount;
-    const uint32_t* instanceBytes;
+    // The method table only grows when a method gets its index, which the fast call leaves
+    // to the slow one; the start of the current chunk's data area, for the call's room check.
+    MethodRecord** methods;
+    const uint8_t* chunkLow;
 
 // Write the hot registers back before anything that can throw, allocate, block or switch.
-#define SAVE() (vmPc = pc, vmSp = sp)
+// The call and return paths keep frame, locals and pool in locals only: the globals are
+// written here, whenever control leaves the loop.
+#define SAVE() (vmPc = pc, vmSp = sp, vmFrame = frame, vmLocals = locals, vmCp = cp)
 // Reload everything: a helper may have changed the thread, the frame or moved the chunk.
 #define LOAD()                                                                                     \
     do {                                                                                           \
@@ -168,17 +192,24 @@ int interpretLoop() {
         locals = vmLocals;                                                                         \
         frame = vmFrame;                                                                           \
         cp = vmCp;                                                                                 \
-        method = frame ? frameMethod(frame) : nullptr;                                             \
+        methods = vmMethodTable;                                                                   \
+        method = frame ? methods[frame->method] : nullptr;                                         \
+        chunkLow = frame ? chunkDataStart(base, frame->trailer) : nullptr;                         \
         firstHandle = vmHeap.firstHandle;                                                          \
         handleCount = vmHeap.handleCount;                                                          \
-        instanceBytes = vmInstanceBytes;                                                           \
     } while (0)
-#define DISPATCH()                                                                                 \
+// Requests (thread switch, timers, stop, dumps, collection) are served where control can loop
+// or leave: taken backward branches, switches, subroutines, invokes, returns, and every
+// out-of-line path (throws included). Between two polls pc only moves forward inside one
+// method, so a request waits for at most one method's code length (65535 bytes) of
+// instructions.
+#define DISPATCH() goto* dispatch[*pc]
+#define POLL_DISPATCH()                                                                            \
     do {                                                                                           \
         if (HM_UNLIKELY(vmRequestFlags.load(std::memory_order_relaxed) != 0)) {                    \
             goto service;                                                                          \
         }                                                                                          \
-        goto* dispatch[*pc];                                                                       \
+        DISPATCH();                                                                                \
     } while (0)
 #define NEXT(n)                                                                                    \
     do {                                                                                           \
@@ -188,7 +219,7 @@ int interpretLoop() {
 #define RESUME()                                                                                   \
     do {                                                                                           \
         LOAD();                                                                                    \
-        DISPATCH();                                                                                \
+        POLL_DISPATCH();                                                                           \
     } while (0)
 #define SLOW(call)                                                                                 \
     do {                                                                                           \
@@ -254,20 +285,21 @@ int interpretLoop() {
         }                                                                                          \
         reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(body_) + kArrayHeaderBytes);               \
     })
-// An instance field of `bytes` bytes at the instruction's offset: the object must be an
-// instance whose own class has that many field bytes.
-#define INSTANCE_FIELD(ref, bytes)                                                                 \
+// The instance field of the instruction's field site: the object must be an instance of the
+// field's class or a subclass; the site remembers the last class that passed.
+#define INSTANCE_FIELD(ref)                                                                        \
     ({                                                                                             \
         uint32_t* body_ = LIVE_BODY(ref);                                                          \
-        uint32_t offset_ = readU16(pc + 1);                                                        \
-        if (HM_UNLIKELY(!instanceHolds(instanceBytes, body_[0], offset_ + (bytes)))) {             \
+        FieldSite* site_ = &method->fieldSites[readQuickU16(pc + 1)];                              \
+        if (HM_UNLIKELY(headerClassIndex(body_[0]) != site_->lastClass) &&                         \
+            !fieldSiteAdmits(site_, body_[0])) {                                                   \
             THROW(rvk_wrongObject());                                                              \
         }                                                                                          \
-        reinterpret_cast<uint8_t*>(body_) + 4 + offset_;                                           \
+        reinterpret_cast<uint8_t*>(body_) + 4 + site_->offset;                                     \
     })
 
     LOAD();
-    DISPATCH();
+    POLL_DISPATCH();
 
 service:
     SAVE();
@@ -431,7 +463,11 @@ op_lstore_3:
 
     // Array loads and stores. The element width comes from the array's own class, so an
     // int[] instruction never reaches past the end of a byte[] or into a VM raw block.
-#define SHAPE_IS(t) ((h_ & kHeaderShapeMask) == primitiveArrayShapes[t])
+#define SHAPE_IS(t) ((h_ & kHeaderShapeMask) == primitiveArrayShape(t))
+// [Z and [B (indexes 0 and 4) share baload and bastore: one compare without the bit between.
+#define BYTE_OR_BOOLEAN_SHAPE                                                                      \
+    ((h_ & kHeaderShapeMask & ~(4u << kHeaderClassShift)) == primitiveArrayShape(4))
+    static_assert(primitiveArrayShape(8) == (primitiveArrayShape(4) | 4u << kHeaderClassShift));
 #define REFERENCE_ARRAY_SHAPE ((h_ & kHeaderKindMask) == (KIND_REFERENCE_ARRAY << kHeaderKindShift))
 op_iaload : {
     Slot* e = ARRAY_ELEMENTS(Slot, sp[1], sp[0], SHAPE_IS(10));
@@ -468,7 +504,7 @@ op_daload : {
     NEXT(1);
 }
 op_baload : {
-    int8_t* e = ARRAY_ELEMENTS(int8_t, sp[1], sp[0], SHAPE_IS(8) || SHAPE_IS(4));
+    int8_t* e = ARRAY_ELEMENTS(int8_t, sp[1], sp[0], BYTE_OR_BOOLEAN_SHAPE);
     sp[1] = Slot(int32_t(e[sp[0]]));
     sp++;
     NEXT(1);
@@ -521,12 +557,19 @@ op_aastore : {
     if (value != 0) {
         ClassSlot* element = CLASS_OF(sp[2])->info->elementClass;
         ClassSlot* valueClass = LIVE_CLASS(value);
-        if (valueClass != element && !rvk_isAssignable(element, valueClass)) {
+        if (valueClass != element) {
+            // The test may load an interface, and loading may collect.
             SAVE();
-            osDepPrintf("ERROR:%s(0x%x)  %s(0x%x)\n", valueClass->info->name,
-                        valueClass->classObject, element->info->name, element->classObject);
-            rvk_throw(rvk_newThrowable("java/lang/ArrayStoreException"));
-            RESUME();
+            bool assignable = rvk_isAssignable(element, valueClass);
+            LOAD();
+            if (!assignable) {
+                SAVE();
+                osDepPrintf("ERROR:%s(0x%x)  %s(0x%x)\n", valueClass->info->name,
+                            valueClass->classObject, element->info->name, element->classObject);
+                rvk_throw(rvk_newThrowable("java/lang/ArrayStoreException"));
+                RESUME();
+            }
+            e = ARRAY_ELEMENTS(Slot, sp[2], sp[1], REFERENCE_ARRAY_SHAPE);
         }
     }
     e[sp[1]] = value;
@@ -534,7 +577,7 @@ op_aastore : {
     NEXT(1);
 }
 op_bastore : {
-    uint8_t* e = ARRAY_ELEMENTS(uint8_t, sp[2], sp[1], SHAPE_IS(8) || SHAPE_IS(4));
+    uint8_t* e = ARRAY_ELEMENTS(uint8_t, sp[2], sp[1], BYTE_OR_BOOLEAN_SHAPE);
     e[sp[1]] = uint8_t(sp[0]);
     sp += 3;
     NEXT(1);
@@ -552,6 +595,7 @@ op_sastore : {
     NEXT(1);
 }
 #undef SHAPE_IS
+#undef BYTE_OR_BOOLEAN_SHAPE
 #undef REFERENCE_ARRAY_SHAPE
 
     // Stack.
@@ -887,8 +931,15 @@ op_dcmpg : {
     do {                                                                                           \
         bool taken_ = (cond);                                                                      \
         sp += (pops);                                                                              \
-        pc += taken_ ? readS16(pc + 1) : 3;                                                        \
-        DISPATCH();                                                                                \
+        if (taken_) {                                                                              \
+            int32_t offset_ = readS16(pc + 1);                                                     \
+            pc += offset_;                                                                         \
+            if (offset_ <= 0) {                                                                    \
+                POLL_DISPATCH();                                                                   \
+            }                                                                                      \
+            DISPATCH();                                                                            \
+        }                                                                                          \
+        NEXT(3);                                                                                   \
     } while (0)
 op_ifeq:
     BRANCH_IF(sp[0] == 0, 1);
@@ -922,12 +973,22 @@ op_ifnull:
     BRANCH_IF(sp[0] == 0, 1);
 op_ifnonnull:
     BRANCH_IF(sp[0] != 0, 1);
-op_goto:
-    pc += readS16(pc + 1);
+op_goto : {
+    int32_t offset = readS16(pc + 1);
+    pc += offset;
+    if (offset <= 0) {
+        POLL_DISPATCH();
+    }
     DISPATCH();
-op_goto_w:
-    pc += readS32(pc + 1);
+}
+op_goto_w : {
+    int32_t offset = readS32(pc + 1);
+    pc += offset;
+    if (offset <= 0) {
+        POLL_DISPATCH();
+    }
     DISPATCH();
+}
 // Return addresses are ints to the code checker: only a return point at the ret's depth
 // keeps the operand stack inside the frame.
 #define RET_TO(target)                                                                             \
@@ -938,17 +999,17 @@ op_goto_w:
             THROW(rvk_wrongObject());                                                              \
         }                                                                                          \
         pc = method->code + target_;                                                               \
-        DISPATCH();                                                                                \
+        POLL_DISPATCH();                                                                           \
     } while (0)
     // Return addresses are code offsets in the current method.
 op_jsr:
     *--sp = Slot(pc + 3 - method->code);
     pc += readS16(pc + 1);
-    DISPATCH();
+    POLL_DISPATCH();
 op_jsr_w:
     *--sp = Slot(pc + 5 - method->code);
     pc += readS32(pc + 1);
-    DISPATCH();
+    POLL_DISPATCH();
 op_ret:
     RET_TO(LOCAL(pc[1]));
 op_tableswitch : {
@@ -961,7 +1022,7 @@ op_tableswitch : {
     } else {
         pc += readS32(p + 12 + 4 * (int64_t(value) - low));
     }
-    DISPATCH();
+    POLL_DISPATCH();
 }
 op_lookupswitch : {
     const uint8_t* p = method->code + switchOperands(uint32_t(pc - method->code));
@@ -978,27 +1039,29 @@ op_lookupswitch : {
         }
     }
     pc += offset;
-    DISPATCH();
+    POLL_DISPATCH();
 }
 
 // Returns. The fast path: no monitor, back into a method (not a pseudo-instruction).
 #define RETURN_WORDS(words)                                                                        \
     do {                                                                                           \
-        if (HM_UNLIKELY(frame->monitor != 0 || frame->returnPc >= kPseudoReturnBase)) {            \
+        if (HM_UNLIKELY(frame->monitor != 0 || frame->returnPc >= kPseudoReturnBase) &&            \
+            (frame->returnPc >= kPseudoReturnBase || !monitorExitThin(frame->monitor))) {          \
             SLOW(returnSlow(words));                                                               \
         }                                                                                          \
         Slot result0 = sp[0];                                                                      \
         Slot result1 = (words) == 2 ? sp[1] : 0;                                                   \
         uint32_t returnPc = frame->returnPc;                                                       \
+        uint32_t trailer = frame->trailer;                                                         \
         sp = reinterpret_cast<Slot*>(base + frame->callerSp);                                      \
         frame = reinterpret_cast<JavaFrame*>(base + frame->previous);                              \
-        method = frameMethod(frame);                                                               \
-        cp = method->cls->info->constantPool;                                                      \
+        method = methods[frame->method];                                                           \
+        cp = method->pool;                                                                         \
         locals = frameLocals(frame, method);                                                       \
-        vmFrame = frame;                                                                           \
-        vmLocals = locals;                                                                         \
-        vmCp = cp;                                                                                 \
         pc = method->code + returnPc;                                                              \
+        if (HM_UNLIKELY(frame->trailer != trailer)) {                                              \
+            chunkLow = chunkDataStart(base, frame->trailer);                                       \
+        }                                                                                          \
         if ((words) == 2) {                                                                        \
             sp -= 2;                                                                               \
             sp[0] = result0;                                                                       \
@@ -1006,7 +1069,7 @@ op_lookupswitch : {
         } else if ((words) == 1) {                                                                 \
             *--sp = result0;                                                                       \
         }                                                                                          \
-        DISPATCH();                                                                                \
+        POLL_DISPATCH();                                                                           \
     } while (0)
 op_ireturn:
     RETURN_WORDS(1);
@@ -1035,21 +1098,31 @@ op_athrow:
     SLOW(throwThrown(sp[0]));
 op_monitorenter : {
     Ref object = sp[0];
-    (void)LIVE_CLASS(object);
+    uint32_t header = LIVE_BODY(object)[0];
+    if (HM_UNLIKELY(headerKind(header) == KIND_RAW)) {
+        THROW(rvk_wrongObject());
+    }
     // Complete even when the thread must wait: the lock is taken when it runs again.
     pc++;
     sp++;
+    if (HM_LIKELY(monitorEnterThin(object, header))) {
+        DISPATCH();
+    }
     SLOW(rvk_monitorEnter(object, 0));
 }
 op_monitorexit : {
     Ref object = sp[0];
     (void)LIVE_CLASS(object);
     pc++;
+    if (HM_LIKELY(monitorExitThin(object))) {
+        sp++;
+        DISPATCH();
+    }
     SAVE();
     if (rvk_monitorExit(object)) {
         LOAD();
         sp++;
-        DISPATCH();
+        POLL_DISPATCH();
     }
     RESUME();
 }
@@ -1084,23 +1157,23 @@ op_wide : {
 
     // Quick forms of field access.
 op_getfield_quick:
-    sp[0] = *reinterpret_cast<Slot*>(INSTANCE_FIELD(sp[0], 4));
+    sp[0] = *reinterpret_cast<Slot*>(INSTANCE_FIELD(sp[0]));
     NEXT(3);
 op_putfield_quick:
-    *reinterpret_cast<Slot*>(INSTANCE_FIELD(sp[1], 4)) = sp[0];
+    *reinterpret_cast<Slot*>(INSTANCE_FIELD(sp[1])) = sp[0];
     sp += 2;
     NEXT(3);
 op_getfield2_quick : {
-    uint8_t* field = INSTANCE_FIELD(sp[0], 8);
+    uint8_t* field = INSTANCE_FIELD(sp[0]);
     sp--;
     std::memcpy(sp, field, 8);
     NEXT(3);
 }
 op_putfield2_quick:
-    std::memcpy(INSTANCE_FIELD(sp[2], 8), sp, 8);
+    std::memcpy(INSTANCE_FIELD(sp[2]), sp, 8);
     sp += 3;
     NEXT(3);
-#define STATIC_FIELD() (cp->entries[readU16(pc + 1)].field)
+#define STATIC_FIELD() (cp->entries[readQuickU16(pc + 1)].field)
 #define CLASS_INIT_CHECK(cls)                                                                      \
     do {                                                                                           \
         ClassSlot* c_ = (cls);                                                                     \
@@ -1154,28 +1227,33 @@ putstatic2:
     // Quick forms of allocation and type tests.
 op_new_quick_init:
     SHADOW_CHECK();
-    CLASS_INIT_CHECK(cp->entries[readU16(pc + 1)].cls);
+    CLASS_INIT_CHECK(cp->entries[readQuickU16(pc + 1)].cls);
     goto new_object;
 op_new_quick:
     SHADOW_CHECK();
 new_object:
-    SLOW(newInstance(cp->entries[readU16(pc + 1)].cls));
+    SLOW(newInstance(cp->entries[readQuickU16(pc + 1)].cls));
 op_anewarray_quick:
     SHADOW_CHECK();
-    SLOW(newObjectArray(cp->entries[readU16(pc + 1)].cls, false));
+    SLOW(newObjectArray(cp->entries[readQuickU16(pc + 1)].cls, false));
 op_anewarray_image_quick:
-    SLOW(newObjectArray(cp->entries[readU16(pc + 1)].cls, true));
+    SLOW(newObjectArray(cp->entries[readQuickU16(pc + 1)].cls, true));
 op_multianewarray_quick:
     SHADOW_CHECK();
-    SLOW(newMultiArrayQuick(cp->entries[readU16(pc + 1)].cls, pc[3]));
+    SLOW(newMultiArrayQuick(cp->entries[readQuickU16(pc + 1)].cls, pc[3]));
 op_checkcast_quick : {
     SHADOW_CHECK();
     Ref object = sp[0];
     if (object != 0) {
-        ClassSlot* target = cp->entries[readU16(pc + 1)].cls;
+        ClassSlot* target = cp->entries[readQuickU16(pc + 1)].cls;
         ClassSlot* actual = LIVE_CLASS(object);
-        if (actual != target && !rvk_isAssignable(target, actual)) {
-            THROW(PRE(CLASS_CAST));
+        if (actual != target) {
+            SAVE();
+            bool assignable = rvk_isAssignable(target, actual);
+            LOAD();
+            if (!assignable) {
+                THROW(PRE(CLASS_CAST));
+            }
         }
     }
     NEXT(3);
@@ -1184,9 +1262,16 @@ op_instanceof_quick : {
     SHADOW_CHECK();
     Ref object = sp[0];
     if (object != 0) {
-        ClassSlot* target = cp->entries[readU16(pc + 1)].cls;
+        ClassSlot* target = cp->entries[readQuickU16(pc + 1)].cls;
         ClassSlot* actual = LIVE_CLASS(object);
-        sp[0] = actual == target || rvk_isAssignable(target, actual);
+        if (actual != target) {
+            SAVE();
+            bool assignable = rvk_isAssignable(target, actual);
+            LOAD();
+            sp[0] = assignable;
+        } else {
+            sp[0] = 1;
+        }
     }
     NEXT(3);
 }
@@ -1210,7 +1295,7 @@ op_invokevirtual_quick : {
 }
 op_invokevirtual_quick_w : {
     SHADOW_CHECK();
-    MethodRecord* resolved = cp->entries[readU16(pc + 1)].method;
+    MethodRecord* resolved = cp->entries[readQuickU16(pc + 1)].method;
     Ref receiver =
         *reinterpret_cast<Slot*>(reinterpret_cast<uint8_t*>(sp) + resolved->argBytes - 4);
     const ClassInfo* actual = LIVE_CLASS(receiver)->info;
@@ -1226,7 +1311,7 @@ op_invokevirtual_quick_w : {
 }
 op_invokespecial_quick : {
     SHADOW_CHECK();
-    callee = cp->entries[readU16(pc + 1)].method;
+    callee = cp->entries[readQuickU16(pc + 1)].method;
     if (HM_UNLIKELY(
             *reinterpret_cast<Slot*>(reinterpret_cast<uint8_t*>(sp) + callee->argBytes - 4) == 0)) {
         THROW(PRE(NULL_POINTER));
@@ -1236,17 +1321,17 @@ op_invokespecial_quick : {
 }
 op_invokestatic_quick_init:
     SHADOW_CHECK();
-    CLASS_INIT_CHECK(cp->entries[readU16(pc + 1)].method->cls);
+    CLASS_INIT_CHECK(cp->entries[readQuickU16(pc + 1)].method->cls);
     goto invokestatic;
 op_invokestatic_quick:
     SHADOW_CHECK();
 invokestatic:
-    callee = cp->entries[readU16(pc + 1)].method;
+    callee = cp->entries[readQuickU16(pc + 1)].method;
     length = 3;
     goto invoke;
 op_invokeinterface_quick : {
     SHADOW_CHECK();
-    MethodRecord* resolved = cp->entries[readU16(pc + 1)].method;
+    MethodRecord* resolved = cp->entries[readQuickU16(pc + 1)].method;
     Ref receiver =
         *reinterpret_cast<Slot*>(reinterpret_cast<uint8_t*>(sp) + resolved->argBytes - 4);
     ClassSlot* actual = LIVE_CLASS(receiver);
@@ -1257,36 +1342,44 @@ op_invokeinterface_quick : {
 }
 
 invoke : {
-    // The fast path: bytecode, not synchronized, and the frame fits in the current chunk.
+    // The fast path: bytecode that has been called before (its frame needs are worked out),
+    // whose frame fits in the current chunk, and whose monitor, if it is synchronized, can be
+    // taken thin.
     uint32_t flags = callee->accessFlags;
-    if (HM_LIKELY(!(flags & (ACC_NATIVE | ACC_SYNCHRONIZED)) && callee->code != nullptr)) {
-        uint32_t argBytes = callee->argBytes;
+    if (HM_LIKELY(!(flags & ACC_NATIVE) && callee->frameIndex != 0 && callee->code != nullptr)) {
         uint8_t* args = reinterpret_cast<uint8_t*>(sp);
-        const auto* trailer = reinterpret_cast<const StackChunkTrailer*>(base + frame->trailer);
-        const uint8_t* dataStart = reinterpret_cast<const uint8_t*>(trailer) - trailer->size;
-        uint32_t need = callee->maxLocals + callee->maxStack + kFrameOverhead - argBytes;
-        if (HM_LIKELY(uintptr_t(args - dataStart) >= need)) {
-            auto* f = reinterpret_cast<JavaFrame*>(args + argBytes - callee->maxLocals -
-                                                   sizeof(JavaFrame));
-            f->callerSp = uint32_t(args + argBytes - base);
+        if (HM_LIKELY(uintptr_t(args - chunkLow) >= callee->roomBelowArgs)) {
+            Ref monitor = 0;
+            if (HM_UNLIKELY(flags & ACC_SYNCHRONIZED)) {
+                // The class object, or a receiver the call was dispatched on (an object of
+                // the method's class); invokespecial's receiver gets the slow path's check.
+                if (flags & ACC_STATIC) {
+                    monitor = callee->cls->classObject;
+                } else if (*pc != OP_INVOKESPECIAL_QUICK) {
+                    monitor = *reinterpret_cast<Slot*>(args + callee->argBytes - 4);
+                }
+                if (monitor == 0 || !monitorEnterThin(monitor, BODY_WORDS(monitor)[0])) {
+                    goto invoke_slow;
+                }
+            }
+            auto* f = reinterpret_cast<JavaFrame*>(args - callee->frameBelowArgs);
+            f->callerSp = uint32_t(args + callee->argBytes - base);
             f->returnPc = uint32_t(pc + length - method->code);
-            f->method = methodIndexOf(callee);
+            f->method = callee->frameIndex;
             f->previous = uint32_t(reinterpret_cast<uint8_t*>(frame) - base);
             f->chunk = frame->chunk;
-            f->monitor = 0;
+            f->monitor = monitor;
             f->trailer = frame->trailer;
             frame = f;
             method = callee;
-            cp = callee->cls->info->constantPool;
+            cp = callee->pool;
             locals = frameLocals(f, callee);
             sp = reinterpret_cast<Slot*>(f);
             pc = callee->code;
-            vmFrame = frame;
-            vmLocals = locals;
-            vmCp = cp;
-            DISPATCH();
+            POLL_DISPATCH();
         }
     }
+invoke_slow:
     SLOW(invokeSlow(callee, length));
 }
 

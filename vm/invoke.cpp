@@ -44,6 +44,10 @@ uint32_t registerMethod(MethodRecord* m) {
     }
     vmMethodTable[methodCount] = m;
     m->frameIndex = methodCount;
+    // What the interpreter's call needs, worked out once.
+    m->pool = m->cls->info->constantPool;
+    m->roomBelowArgs = m->maxLocals + m->maxStack + kFrameOverhead - m->argBytes;
+    m->frameBelowArgs = int32_t(m->maxLocals + sizeof(JavaFrame)) - int32_t(m->argBytes);
     return methodCount++;
 }
 

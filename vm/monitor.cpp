@@ -19,6 +19,7 @@ std::vector<std::unique_ptr<LockRecord>> overflowRecords;
 std::unordered_map<Ref, LockRecord*> overflowByObject;
 LockRecord* freeList = nullptr;
 uint32_t recordsInUse = 0;
+uint64_t recordsTaken = 0;
 
 bool isIndexed(const LockRecord* r) {
     return r >= indexedRecords && r < indexedRecords + kIndexedLockRecords;
@@ -72,6 +73,7 @@ LockRecord* ownedRecord(Ref object) {
 }
 
 void enterRetry(uint32_t object) {
+    monitorInflateThin();
     LockRecord* r = recordOrMake(object);
     if (r->owner && r->owner != vmCurrentThread) {
         ringAppend(&r->entryRing, &vmCurrentThread->waitLinks);
@@ -83,6 +85,7 @@ void enterRetry(uint32_t object) {
 }
 
 void enterWaitRelease(uint32_t object) {
+    monitorInflateThin();
     LockRecord* r = getobjLock(object);
     if (!r) {
         return;
@@ -100,6 +103,7 @@ void enterWaitRelease(uint32_t object) {
 }
 
 void waitReacquire(uint32_t object) {
+    monitorInflateThin();
     LockRecord* r = recordOrMake(object);
     if (r->owner && r->owner != vmCurrentThread) {
         ringAppend(&r->entryRing, &vmCurrentThread->waitLinks);
@@ -127,7 +131,24 @@ void moveToEntry(LockRecord* r, RingLinks* node) {
 
 } // namespace
 
+ThinLock vmThinLocks[kThinLocks];
+uint32_t vmThinLockCount = 0;
+ThreadRecord* vmThinLockOwner = nullptr;
+
+void monitorInflateThin() {
+    uint32_t n = vmThinLockCount;
+    vmThinLockCount = 0;
+    for (uint32_t i = 0; i < n; i++) {
+        LockRecord* r = allocLock();
+        lockAttach(vmThinLocks[i].object, r);
+        r->owner = vmThinLockOwner;
+        r->lockCount = int32_t(vmThinLocks[i].count);
+    }
+}
+
 void lockInit() {
+    vmThinLockCount = 0;
+    vmThinLockOwner = nullptr;
     freeList = nullptr;
     for (int i = int(kIndexedLockRecords) - 1; i >= 0; i--) {
         initRecord(&indexedRecords[i]);
@@ -187,6 +208,7 @@ LockRecord* allocLock() {
     freeList = r->nextFree;
     r->nextFree = nullptr;
     recordsInUse++;
+    recordsTaken++;
     return r;
 }
 
@@ -216,6 +238,9 @@ void lockFree(LockRecord* r) {
 }
 
 void lockMarkRoots() {
+    for (uint32_t i = 0; i < vmThinLockCount; i++) {
+        rvk_gcMarkRoot(vmThinLocks[i].object);
+    }
     for (LockRecord& r : indexedRecords) {
         if (r.lockedObject) {
             rvk_gcMarkRoot(r.lockedObject);
@@ -232,12 +257,21 @@ uint32_t lockRecordsInUse() {
     return recordsInUse;
 }
 
+uint64_t lockRecordsTaken() {
+    return recordsTaken;
+}
+
 bool monitorHeldByCurrent(Ref object) {
+    monitorInflateThin();
     LockRecord* r = getobjLock(object);
     return r && r->owner == vmCurrentThread;
 }
 
 int rvk_monitorEnter(Ref object, int waitOnly) {
+    if (!waitOnly && monitorEnterThin(object, headerOf(object))) {
+        return 1;
+    }
+    monitorInflateThin();
     LockRecord* r = recordOrMake(object);
     if (r->owner == vmCurrentThread) {
         r->lockCount++;
@@ -254,6 +288,10 @@ int rvk_monitorEnter(Ref object, int waitOnly) {
 }
 
 int rvk_monitorExit(Ref object) {
+    if (monitorExitThin(object)) {
+        return 1;
+    }
+    monitorInflateThin();
     LockRecord* r = ownedRecord(object);
     if (!r) {
         return 0;
@@ -273,6 +311,7 @@ int rvk_monitorExit(Ref object) {
 }
 
 void rvk_monitorWait(Ref object, int64_t ms) {
+    monitorInflateThin();
     LockRecord* r = ownedRecord(object);
     if (!r) {
         return;
@@ -292,6 +331,7 @@ void rvk_monitorWait(Ref object, int64_t ms) {
 }
 
 void rvk_monitorNotify(Ref object) {
+    monitorInflateThin();
     LockRecord* r = ownedRecord(object);
     if (r && !ringEmpty(&r->waitRing)) {
         moveToEntry(r, r->waitRing.next);
@@ -299,6 +339,7 @@ void rvk_monitorNotify(Ref object) {
 }
 
 void rvk_monitorNotifyAll(Ref object) {
+    monitorInflateThin();
     LockRecord* r = ownedRecord(object);
     while (r && !ringEmpty(&r->waitRing)) {
         moveToEntry(r, r->waitRing.next);
@@ -306,6 +347,7 @@ void rvk_monitorNotifyAll(Ref object) {
 }
 
 int lockReleaseObject(Ref object) {
+    monitorInflateThin();
     LockRecord* r = getobjLock(object);
     if (!r) {
         return 0;
@@ -346,9 +388,11 @@ void releaseEach(Pick pick) {
 } // namespace
 
 void lockReleaseThread(ThreadRecord* thread) {
+    monitorInflateThin();
     releaseEach([thread](const LockRecord& r) { return r.owner == thread; });
 }
 
 void lockReleaseOrphans() {
+    monitorInflateThin();
     releaseEach([](const LockRecord& r) { return r.owner == nullptr; });
 }

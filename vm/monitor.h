@@ -23,6 +23,66 @@ struct LockRecord {
 constexpr uint32_t kIndexedLockRecords = 60;
 constexpr uint32_t kOverflowLockIndex = 31;
 
+// Thin locks: monitors that only their owner has used, held without a lock record. The
+// interpreter's synchronized calls and returns, monitorenter and monitorexit keep them in
+// this small table of the thread that took them; everything else that looks at monitors
+// (another thread's enter, wait, notify, releases, class initialisation, unwinding) first
+// turns them into records (monitorInflateThin), so records exist whenever a second thread
+// contends or waits.
+struct ThinLock {
+    Ref object;
+    uint32_t count;
+};
+constexpr uint32_t kThinLocks = 8;
+extern ThinLock vmThinLocks[kThinLocks];
+extern uint32_t vmThinLockCount;
+extern ThreadRecord* vmThinLockOwner;
+
+// Enters the monitor of an object whose header is `header` without a record: the object has
+// none and the current thread holds it thin already or can take it so. False: use
+// rvk_monitorEnter.
+inline bool monitorEnterThin(Ref object, uint32_t header) {
+    if (header & kHeaderLockMask) {
+        return false;
+    }
+    uint32_t n = vmThinLockCount;
+    if (n != 0 && vmThinLockOwner != vmCurrentThread) {
+        return false;
+    }
+    for (uint32_t i = 0; i < n; i++) {
+        if (vmThinLocks[i].object == object) {
+            vmThinLocks[i].count++;
+            return true;
+        }
+    }
+    if (n == kThinLocks) {
+        return false;
+    }
+    vmThinLocks[n] = ThinLock{object, 1};
+    vmThinLockCount = n + 1;
+    vmThinLockOwner = vmCurrentThread;
+    return true;
+}
+// Exits a monitor the current thread holds thin. False: use rvk_monitorExit.
+inline bool monitorExitThin(Ref object) {
+    uint32_t n = vmThinLockCount;
+    if (n == 0 || vmThinLockOwner != vmCurrentThread) {
+        return false;
+    }
+    for (uint32_t i = 0; i < n; i++) {
+        if (vmThinLocks[i].object == object) {
+            if (--vmThinLocks[i].count == 0) {
+                vmThinLocks[i] = vmThinLocks[n - 1];
+                vmThinLockCount = n - 1;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+// Gives every thin lock a record owned by the thread that holds it.
+void monitorInflateThin();
+
 void lockInit();
 LockRecord* getobjLock(Ref object);
 LockRecord* allocLock();
@@ -48,5 +108,6 @@ void lockReleaseOrphans();
 // may hold its only reference in its continuation.
 void lockMarkRoots();
 
-// Records in use (tests and the statistics).
+// Records in use (tests and the statistics), and records taken since the process began.
 uint32_t lockRecordsInUse();
+uint64_t lockRecordsTaken();

@@ -107,10 +107,11 @@ void resolveInstruction() {
             error = preallocatedExceptions[PRE_NULL_POINTER];
             break;
         }
-        if (!quickenInstruction(pc, QuickFacts{.wide = isWide(f), .operand = f->offset})) {
-            error = rvk_newThrowable("java/lang/VirtualMachineError");
-            break;
-        }
+        // Each instruction takes a site once: it is rewritten when it takes it.
+        uint32_t site = current->fieldSiteCount;
+        current->fieldSites[site] = FieldSite{kNoClassYet, f->offset, f};
+        current->fieldSiteCount++;
+        quickenInstruction(pc, QuickFacts{.wide = isWide(f), .operand = site});
         return;
     }
     case OP_INVOKEVIRTUAL:
@@ -315,7 +316,7 @@ bool quickShadowed() {
     uint8_t* pc = vmPc;
     uint8_t op = *pc;
     CpEntry* entries = vmCp->entries;
-    uint32_t index = readU16(pc + 1);
+    uint32_t index = readQuickU16(pc + 1);
     switch (op) {
     case OP_GETSTATIC_QUICK:
     case OP_PUTSTATIC_QUICK:

@@ -279,4 +279,19 @@ TEST(Dumps, ThreadListAndStackDumpOnRequest) {
         << r.console;
 }
 
+TEST(Dumps, AndAStopReachAThreadSpinningInALoopThatCallsNothing) {
+    whenConsoleShows("spinning\n", 1, [] {
+        vmRequestThreadList();
+        vmRequestStackDump();
+    });
+    // The stack dump comes after the thread list; then the stop.
+    whenConsoleShows(" at interp/TightLoop : (pc=", 1, [] { MV_postHandsetEvent(1, 0); });
+    VmRunResult r = runVm(options("interp.TightLoop"));
+    EXPECT_EQ(r.interpretResult, 0) << r.console;
+    EXPECT_NE(r.console.find("\tinterp/TightLoop.([Ljava/lang/String;)V+main  pc = "),
+              std::string::npos)
+        << r.console;
+    EXPECT_NE(r.console.find("Total Memory : "), std::string::npos) << r.console;
+}
+
 } // namespace

@@ -24,6 +24,9 @@ extern "C" void exitMonitorNative() {
 extern "C" void lockRecordsNative() {
     nativePush(lockRecordsInUse());
 }
+extern "C" void recordsTakenNative() {
+    nativePushLong(int64_t(lockRecordsTaken()));
+}
 
 TEST(Monitors, TheExitHandsTheLockToTheWaitingThreadFirst) {
     VmRunResult r = run("interp.Contend");
@@ -59,6 +62,13 @@ TEST(Monitors, AHundredObjectsLockedAtOnce) {
     EXPECT_EQ(programOutput(r.console),
               "all locked with 100 records, unlocking, other got 50, records left 0, \n");
     EXPECT_EQ(r.console.find("allocLock Error"), std::string::npos);
+}
+
+TEST(Monitors, AMillionSynchronizedCallsOfOneThreadTakeNoLockRecord) {
+    VmRunResult r = run("interp.SyncCalls", [] {
+        ASSERT_TRUE(bindTestNative("interp/SyncCalls", "()J+recordsTaken", recordsTakenNative));
+    });
+    EXPECT_EQ(programOutput(r.console), "count 2000000 total 1000000 records 0\n") << r.console;
 }
 
 } // namespace

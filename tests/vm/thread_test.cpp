@@ -47,6 +47,13 @@ TEST(Scheduler, BusyThreadsShareTheVmByPriority) {
     EXPECT_GT(high, low * 2) << low << " " << normal << " " << high;
 }
 
+TEST(Scheduler, ThreadsSpinningInLoopsThatCallNothingGiveWayAtTheirSlices) {
+    whenConsoleShows("spinning\n", 1, [] { vmRequestSet(VMREQ_LEAVE); });
+    VmRunResult r = run("threads.Spin");
+    EXPECT_EQ(programOutput(r.console), "main woke, both spun true\nspinning\n") << r.console;
+    EXPECT_EQ(r.interpretResult, 0);
+}
+
 TEST(Scheduler, SleepsOfEqualLengthEndInTheOrderTheyBegan) {
     VmRunResult r = run("threads.SleepOrder");
     EXPECT_EQ(programOutput(r.console), "woke 012345\n");

@@ -121,6 +121,8 @@ struct ImageBuilder {
     std::map<const ClassSlot*, std::vector<PoolEntry>> pools;
     std::map<const MethodRecord*, std::vector<uint8_t>> code;
     std::map<const MethodRecord*, std::map<uint32_t, std::string>> side;
+    // Each method's quick field sites, in the order its code names them.
+    std::map<const MethodRecord*, std::vector<const FieldRecord*>> fieldSites;
     std::set<std::string> texts;
 
     int stringId(Ref str) {
@@ -276,7 +278,8 @@ struct ImageBuilder {
                         e.field = f;
                         facts.operand = addRef(CP_FIELDREF, f, e);
                     } else {
-                        facts.operand = f->offset;
+                        facts.operand = uint32_t(fieldSites[method].size());
+                        fieldSites[method].push_back(f);
                     }
                     quickenAt(pc, facts);
                     notes[pc] = memberText(refClass, orig[orig[idx].refIndexes & 0xFFFF].name);
@@ -375,9 +378,10 @@ ImageBuilder loadClasses() {
     for (auto& n : names) {
         load(n);
     }
-    for (const char* a : {"[Z", "[C", "[F", "[D", "[B", "[S", "[I", "[J", "[Ljava/lang/String;"}) {
-        load(a);
+    for (uint32_t t = kFirstArrayType; t <= kLastArrayType; t++) {
+        load(kPrimitiveArrayNames[t]);
     }
+    load("[Ljava/lang/String;");
     // Quickening resolves (and may create array classes); collect classes afterwards.
     std::vector<ClassSlot*> parsed;
     for (uint32_t i = 0; i < vmClassCount; i++) {
@@ -409,8 +413,19 @@ ImageLayout layOut(ImageBuilder& b) {
     for (uint32_t i = 0; i < vmClassCount; i++) {
         b.classes.push_back(classAt(i));
     }
-    std::sort(b.classes.begin(), b.classes.end(), [](ClassSlot* x, ClassSlot* y) {
-        return std::strcmp(x->info->name, y->info->name) < 0;
+    // The primitive-array classes come first, in newarray type-code order, so that the
+    // interpreter knows their headers as constants (vm/core.h's primitiveArrayShape).
+    auto rank = [](const ClassSlot* c) {
+        for (uint32_t t = kFirstArrayType; t <= kLastArrayType; t++) {
+            if (std::strcmp(c->info->name, kPrimitiveArrayNames[t]) == 0) {
+                return t - kFirstArrayType;
+            }
+        }
+        return kLastArrayType;
+    };
+    std::sort(b.classes.begin(), b.classes.end(), [&](ClassSlot* x, ClassSlot* y) {
+        uint32_t rx = rank(x), ry = rank(y);
+        return rx != ry ? rx < ry : std::strcmp(x->info->name, y->info->name) < 0;
     });
     for (uint32_t i = 0; i < b.classes.size(); i++) {
         b.classIndex[b.classes[i]] = i;
@@ -599,6 +614,12 @@ std::string emitImage(ImageBuilder& b, const ImageLayout& l) {
             body << "alignas(4) uint8_t C" << mid << "[] = {";
             for (uint8_t byte : q) body << unsigned(byte) << ",";
             body << "};\n";
+            if (auto sites = b.fieldSites.find(m); sites != b.fieldSites.end()) {
+                body << "FieldSite FS" << mid << "[] = {";
+                for (const FieldRecord* f : sites->second)
+                    body << "{kNoClassYet, " << f->offset << ", " << fieldRef(f) << "},";
+                body << "};\n";
+            }
             if (m->exceptionCount) {
                 body << "ExceptionEntry E" << mid << "[] = {";
                 for (uint32_t h = 0; h < m->exceptionCount; h++) {
@@ -656,8 +677,9 @@ std::string emitImage(ImageBuilder& b, const ImageLayout& l) {
                     << ", nullptr, " << m->maxLocals << ", " << m->argBytes << ", " << m->maxStack
                     << ", " << m->codeLength << ", " << (m->exceptionCount ? "EP" + mid : "nullptr")
                     << ", " << m->exceptionCount << ", " << classRef(m->cls) << ", " << text(m->key)
-                    << ", " << m->accessFlags << ", " << m->vtableIndex
-                    << ", 0, nullptr, nullptr},\n";
+                    << ", " << m->accessFlags << ", " << m->vtableIndex << ", 0, nullptr, nullptr, "
+                    << (b.fieldSites.count(m) ? "FS" + mid : "nullptr") << ", "
+                    << (b.fieldSites.count(m) ? b.fieldSites.at(m).size() : 0) << "},\n";
         }
     }
     records << "};\nFieldRecord F[] = {\n";
@@ -827,7 +849,7 @@ std::string emitListing(ImageBuilder& b) {
                 case OP_PUTSTATIC2_QUICK:
                 case OP_PUTSTATIC_QUICK_INIT:
                 case OP_PUTSTATIC2_QUICK_INIT: {
-                    PoolEntry& e = cp(readU16(p + 1));
+                    PoolEntry& e = cp(readQuickU16(p + 1));
                     if ((e.tag & 0x7F) != CP_FIELDREF) die("listing: static without a field");
                     listing << " " << notes.at(pc);
                     break;
@@ -837,7 +859,7 @@ std::string emitListing(ImageBuilder& b) {
                 case OP_INVOKESTATIC_QUICK:
                 case OP_INVOKESTATIC_QUICK_INIT:
                 case OP_INVOKEINTERFACE_QUICK: {
-                    PoolEntry& e = cp(readU16(p + 1));
+                    PoolEntry& e = cp(readQuickU16(p + 1));
                     if (!e.method) die("listing: invoke without a method");
                     listing << " " << notes.at(pc);
                     if (op == OP_INVOKEINTERFACE_QUICK) listing << ", " << unsigned(p[3]);
@@ -849,7 +871,7 @@ std::string emitListing(ImageBuilder& b) {
                 case OP_CHECKCAST_QUICK:
                 case OP_INSTANCEOF_QUICK:
                 case OP_MULTIANEWARRAY_QUICK: {
-                    PoolEntry& e = cp(readU16(p + 1));
+                    PoolEntry& e = cp(readQuickU16(p + 1));
                     if (!e.cls) die("listing: class instruction without a class");
                     listing << " " << e.cls->info->name;
                     if (op == OP_MULTIANEWARRAY_QUICK) listing << ", " << unsigned(p[3]);
