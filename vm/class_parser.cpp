@@ -504,6 +504,8 @@ struct Parser {
         if (fieldInstructions) {
             m->fieldSites = static_cast<FieldSite*>(
                 classAlloc(uint64_t(fieldInstructions) * sizeof(FieldSite)));
+            m->siteFields = static_cast<FieldRecord**>(
+                classAlloc(uint64_t(fieldInstructions) * sizeof(FieldRecord*)));
         }
         for (uint32_t h = 0; h < handlerCount; h++) {
             entries[h].start = m->code + handlers[h].start;

@@ -83,7 +83,6 @@ struct ExceptionEntry {
 struct FieldSite {
     uint32_t lastClass; // header class index of the last receiver that passed; ~0u: none yet
     uint32_t offset;    // the field's byte offset: its value is at body + 4 + offset
-    FieldRecord* field;
 };
 constexpr uint32_t kNoClassYet = ~0u;
 
@@ -106,9 +105,11 @@ struct MethodRecord {
     const uint32_t* returnPoints;
     // Natives: what each argument must be (vm/exception.cpp), made at the first call.
     const uint8_t* argumentKinds;
-    // The getfield and putfield sites of the code in quick form (FieldSite above), and how
-    // many of them loaded code has taken so far (the image's code comes quickened).
+    // The getfield and putfield sites of the code in quick form (FieldSite above), their
+    // fields, and how many of them loaded code has taken so far (the image's code comes
+    // quickened).
     FieldSite* fieldSites;
+    FieldRecord** siteFields; // the field of each site
     uint32_t fieldSiteCount;
     // Set when the method gets its frame index (vm/interp.h's registerMethod), for the
     // interpreter's call: the class's pool, the bytes a frame needs below the arguments, and

@@ -82,16 +82,16 @@ inline int32_t s32(Slot s) {
 // A receiver the field site has not seen: an instance of the field's class or of a subclass,
 // or, where a library program replaces an image class, of the replacing class, when it
 // holds the field's bytes. The site remembers the class that passed.
-[[gnu::noinline]] bool fieldSiteAdmits(FieldSite* site, uint32_t header) {
+[[gnu::noinline]] bool fieldSiteAdmits(const MethodRecord* method, uint32_t site, uint32_t header) {
     if (headerKind(header) != KIND_INSTANCE) {
         return false;
     }
     uint32_t index = headerClassIndex(header);
-    const ClassSlot* fieldClass = site->field->cls;
+    const ClassSlot* fieldClass = method->siteFields[site]->cls;
     for (const ClassSlot* c = classAt(index); c; c = c->info->super) {
         if (c == fieldClass || (vmLibraryPrograms != 0 && c->info->name == fieldClass->info->name &&
                                 c->info->instanceSize >= fieldClass->info->instanceSize)) {
-            site->lastClass = index;
+            method->fieldSites[site].lastClass = index;
             return true;
         }
     }
@@ -290,9 +290,10 @@ int interpretLoop() {
 #define INSTANCE_FIELD(ref)                                                                        \
     ({                                                                                             \
         uint32_t* body_ = LIVE_BODY(ref);                                                          \
-        FieldSite* site_ = &method->fieldSites[readQuickU16(pc + 1)];                              \
+        uint32_t siteIndex_ = readQuickU16(pc + 1);                                                \
+        const FieldSite* site_ = &method->fieldSites[siteIndex_];                                  \
         if (HM_UNLIKELY(headerClassIndex(body_[0]) != site_->lastClass) &&                         \
-            !fieldSiteAdmits(site_, body_[0])) {                                                   \
+            !fieldSiteAdmits(method, siteIndex_, body_[0])) {                                      \
             THROW(rvk_wrongObject());                                                              \
         }                                                                                          \
         reinterpret_cast<uint8_t*>(body_) + 4 + site_->offset;                                     \
@@ -384,8 +385,8 @@ op_ldc_w:
 op_ldc2_w : {
     uint32_t i = readU16(pc + 1);
     sp -= 2;
-    sp[0] = cp->entries[i + 1].value; // low word on top
-    sp[1] = cp->entries[i].value;
+    // One 8-byte store (low word on top): the long instruction after it loads 8 bytes.
+    storeLong(sp, int64_t(uint64_t(cp->entries[i].value) << 32 | cp->entries[i + 1].value));
     NEXT(3);
 }
 
@@ -628,8 +629,7 @@ op_dup_x2 : {
 }
 op_dup2:
     sp -= 2;
-    sp[0] = sp[2];
-    sp[1] = sp[3];
+    std::memcpy(sp, sp + 2, 8); // one load and store: the two words are often one long
     NEXT(1);
 op_dup2_x1 : {
     Slot v1 = sp[0], v2 = sp[1], v3 = sp[2];
@@ -1335,8 +1335,14 @@ op_invokeinterface_quick : {
     Ref receiver =
         *reinterpret_cast<Slot*>(reinterpret_cast<uint8_t*>(sp) + resolved->argBytes - 4);
     ClassSlot* actual = LIVE_CLASS(receiver);
-    SAVE();
-    callee = interfaceTarget(actual, resolved);
+    callee = interfaceCached(actual, resolved);
+    if (HM_UNLIKELY(callee == nullptr)) {
+        SAVE();
+        callee = interfaceTarget(actual, resolved);
+        if (callee == nullptr) {
+            RESUME(); // thrown
+        }
+    }
     length = 5;
     goto invoke;
 }

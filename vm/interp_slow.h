@@ -24,7 +24,26 @@ void newObjectArray(ClassSlot* element, bool imageOnly);
 void newPrimitiveArray(uint32_t typeCode);
 void newMultiArrayQuick(ClassSlot* arrayClass, uint32_t dimensions);
 
-// invokeinterface: the method of the receiver's class for a key, through a small cache.
+// invokeinterface: the method of the receiver's class for a key, through a small cache (the
+// answer only changes when classes go away). interfaceCached answers a hit or null;
+// interfaceTarget also looks up a miss, and throws and answers null when the receiver's
+// class does not implement the interface (IncompatibleClassChangeError) or has no such method
+// (AbstractMethodError).
+struct InterfaceCacheEntry {
+    ClassSlot* cls;
+    const char* key;
+    MethodRecord* method;
+};
+constexpr uint32_t kInterfaceCacheSize = 1024;
+extern InterfaceCacheEntry interfaceCache[kInterfaceCacheSize];
+inline InterfaceCacheEntry& interfaceCacheEntry(const ClassSlot* cls, const char* key) {
+    uintptr_t h = (reinterpret_cast<uintptr_t>(cls) >> 4) ^ (reinterpret_cast<uintptr_t>(key) >> 3);
+    return interfaceCache[(h ^ (h >> 10)) & (kInterfaceCacheSize - 1)];
+}
+inline MethodRecord* interfaceCached(const ClassSlot* cls, const MethodRecord* resolved) {
+    const InterfaceCacheEntry& e = interfaceCacheEntry(cls, resolved->key);
+    return e.cls == cls && e.key == resolved->key ? e.method : nullptr;
+}
 MethodRecord* interfaceTarget(ClassSlot* receiverClass, MethodRecord* resolved);
 // Forgets the cached lookups (every boot, and when classes go away).
 void interpreterCachesFlush();

@@ -15,6 +15,7 @@
 #include "vm/osdep.h"
 #include "vm/program.h"
 #include "vm/resolve.h"
+#include "vm/vmlog.h"
 
 namespace {
 
@@ -26,15 +27,6 @@ Ref receiverAt(uint32_t argBytes) {
     return *reinterpret_cast<Slot*>(reinterpret_cast<uint8_t*>(vmSp) + argBytes - 4);
 }
 
-// invokeinterface looks its method up by key in the receiver's class at every execution;
-// the answer only changes when classes go away, so it is cached per class and key.
-struct InterfaceCacheEntry {
-    ClassSlot* cls;
-    const char* key;
-    MethodRecord* method;
-};
-InterfaceCacheEntry interfaceCache[1024];
-
 struct ArrayClassCacheEntry {
     ClassSlot* element;
     ClassSlot* array;
@@ -43,6 +35,8 @@ ArrayClassCacheEntry arrayClassCache[256];
 
 } // namespace
 
+InterfaceCacheEntry interfaceCache[kInterfaceCacheSize];
+
 void interpreterCachesFlush() {
     std::memset(interfaceCache, 0, sizeof interfaceCache);
     std::memset(arrayClassCache, 0, sizeof arrayClassCache);
@@ -50,15 +44,21 @@ void interpreterCachesFlush() {
 
 MethodRecord* interfaceTarget(ClassSlot* cls, MethodRecord* resolved) {
     const char* key = resolved->key;
-    uintptr_t h = (reinterpret_cast<uintptr_t>(cls) >> 4) ^ (reinterpret_cast<uintptr_t>(key) >> 3);
-    InterfaceCacheEntry& e = interfaceCache[(h ^ (h >> 10)) & 1023];
+    InterfaceCacheEntry& e = interfaceCacheEntry(cls, key);
     if (e.cls == cls && e.key == key) {
         return e.method;
     }
+    // Without type checks at load time the receiver may be of any class.
+    if (!rvk_isAssignable(resolved->cls, cls)) {
+        vmLog("%s does not implement %s\n", cls->info->name, resolved->cls->info->name);
+        rvk_throw(rvk_newThrowable("java/lang/IncompatibleClassChangeError"));
+        return nullptr;
+    }
     MethodRecord* m = rvk_findMethod(cls, key);
-    if (!m) {
+    if (!m || (m->accessFlags & ACC_STATIC)) {
         osDepPrintf("NoSuchMethodError\n");
-        rvk_fatal(FATAL_GENERIC);
+        rvk_throw(rvk_newThrowable("java/lang/AbstractMethodError"));
+        return nullptr;
     }
     e = InterfaceCacheEntry{cls, key, m};
     return m;
@@ -109,7 +109,8 @@ void resolveInstruction() {
         }
         // Each instruction takes a site once: it is rewritten when it takes it.
         uint32_t site = current->fieldSiteCount;
-        current->fieldSites[site] = FieldSite{kNoClassYet, f->offset, f};
+        current->fieldSites[site] = FieldSite{kNoClassYet, f->offset};
+        current->siteFields[site] = f;
         current->fieldSiteCount++;
         quickenInstruction(pc, QuickFacts{.wide = isWide(f), .operand = site});
         return;
@@ -132,8 +133,8 @@ void resolveInstruction() {
                 error = rvk_badReference(receiver);
                 break;
             }
-            if (op == OP_INVOKEINTERFACE) {
-                interfaceTarget(rvk_getClass(receiver), m); // a missing method ends the program
+            if (op == OP_INVOKEINTERFACE && !interfaceTarget(rvk_getClass(receiver), m)) {
+                return; // thrown
             }
         }
         quickenInstruction(pc, facts);
@@ -366,10 +367,9 @@ bool quickShadowed() {
         }
         MethodRecord* m;
         if (op == OP_INVOKEINTERFACE_QUICK) {
-            m = rvk_findMethod(cls, resolved->key);
+            m = interfaceTarget(cls, resolved);
             if (!m) {
-                osDepPrintf("NoSuchMethodError\n");
-                rvk_fatal(FATAL_GENERIC);
+                return true; // thrown
             }
         } else {
             uint32_t entry = resolved ? resolved->vtableIndex : pc[2];

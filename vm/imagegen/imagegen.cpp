@@ -617,7 +617,9 @@ std::string emitImage(ImageBuilder& b, const ImageLayout& l) {
             if (auto sites = b.fieldSites.find(m); sites != b.fieldSites.end()) {
                 body << "FieldSite FS" << mid << "[] = {";
                 for (const FieldRecord* f : sites->second)
-                    body << "{kNoClassYet, " << f->offset << ", " << fieldRef(f) << "},";
+                    body << "{kNoClassYet, " << f->offset << "},";
+                body << "};\nFieldRecord* FF" << mid << "[] = {";
+                for (const FieldRecord* f : sites->second) body << fieldRef(f) << ",";
                 body << "};\n";
             }
             if (m->exceptionCount) {
@@ -678,8 +680,8 @@ std::string emitImage(ImageBuilder& b, const ImageLayout& l) {
                     << ", " << m->codeLength << ", " << (m->exceptionCount ? "EP" + mid : "nullptr")
                     << ", " << m->exceptionCount << ", " << classRef(m->cls) << ", " << text(m->key)
                     << ", " << m->accessFlags << ", " << m->vtableIndex << ", 0, nullptr, nullptr, "
-                    << (b.fieldSites.count(m) ? "FS" + mid : "nullptr") << ", "
-                    << (b.fieldSites.count(m) ? b.fieldSites.at(m).size() : 0) << "},\n";
+                    << (b.fieldSites.count(m) ? "FS" + mid + ", FF" + mid : "nullptr, nullptr")
+                    << ", " << (b.fieldSites.count(m) ? b.fieldSites.at(m).size() : 0) << "},\n";
         }
     }
     records << "};\nFieldRecord F[] = {\n";
