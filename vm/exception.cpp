@@ -10,6 +10,7 @@
 #include "vm/dump.h"
 #include "vm/heap.h"
 #include "vm/interp.h"
+#include "vm/java_string.h"
 #include "vm/monitor.h"
 #include "vm/osdep.h"
 #include "vm/program.h"

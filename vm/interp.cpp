@@ -82,7 +82,7 @@ inline int32_t s32(Slot s) {
 // A receiver the field site has not seen: an instance of the field's class or of a subclass,
 // or, where a library program replaces an image class, of the replacing class, when it
 // holds the field's bytes. The site remembers the class that passed.
-[[gnu::noinline]] bool fieldSiteAdmits(const MethodRecord* method, uint32_t site, uint32_t header) {
+bool fieldSiteAdmits(const MethodRecord* method, uint32_t site, uint32_t header) {
     if (headerKind(header) != KIND_INSTANCE) {
         return false;
     }
@@ -96,6 +96,13 @@ inline int32_t s32(Slot s) {
         }
     }
     return false;
+}
+
+[[gnu::noinline]] void admitFieldReceiver(const MethodRecord* method, uint32_t site,
+                                          uint32_t header) {
+    if (!fieldSiteAdmits(method, site, header)) {
+        rvk_throw(rvk_wrongObject());
+    }
 }
 
 // The start of the data area of the chunk whose trailer is at that arena offset.
@@ -291,10 +298,10 @@ int interpretLoop() {
     ({                                                                                             \
         uint32_t* body_ = LIVE_BODY(ref);                                                          \
         uint32_t siteIndex_ = readQuickU16(pc + 1);                                                \
-        const FieldSite* site_ = &method->fieldSites[siteIndex_];                                  \
-        if (HM_UNLIKELY(headerClassIndex(body_[0]) != site_->lastClass) &&                         \
-            !fieldSiteAdmits(method, siteIndex_, body_[0])) {                                      \
-            THROW(rvk_wrongObject());                                                              \
+        const FieldSite* site_ = method->fieldSites + siteIndex_;                                  \
+        if (HM_UNLIKELY(headerClassIndex(body_[0]) != site_->lastClass)) {                         \
+            /* Out of line, and then the instruction again (from the site, or thrown). */          \
+            SLOW(admitFieldReceiver(method, siteIndex_, body_[0]));                                \
         }                                                                                          \
         reinterpret_cast<uint8_t*>(body_) + 4 + site_->offset;                                     \
     })
