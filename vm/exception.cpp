@@ -242,6 +242,23 @@ const uint8_t* argumentKindsOf(MethodRecord* m) {
     return m->argumentKinds;
 }
 
+// Natives rely on a String's value, offset and count and a StringBuffer's value and count.
+// Field instructions keep them right (a receiver must be of the field's class); this cheap
+// test of the characters against their array is the second line.
+bool charsWithin(Ref array, uint64_t end) {
+    uint32_t* body = liveBody(array);
+    return body && (body[0] & kHeaderShapeMask) == primitiveArrayShape(5) && end <= body[1];
+}
+bool stringIntact(Ref s) {
+    const uint32_t* fields = bodyOf(s) + 1;
+    return charsWithin(fields[kStringValueOffset / 4],
+                       uint64_t(fields[kStringOffsetOffset / 4]) + fields[kStringCountOffset / 4]);
+}
+bool bufferIntact(Ref b) {
+    const uint32_t* fields = bodyOf(b) + 1;
+    return charsWithin(fields[0], fields[1]); // value, count
+}
+
 bool argumentValid(uint8_t kind, Ref value) {
     if (value == 0) {
         return true;
@@ -253,7 +270,7 @@ bool argumentValid(uint8_t kind, Ref value) {
     uint32_t header = body[0];
     switch (kind) {
     case ARG_OBJECT: return true;
-    case ARG_STRING: return classAt(headerClassIndex(header)) == vmClassString;
+    case ARG_STRING: return classAt(headerClassIndex(header)) == vmClassString && stringIntact(value);
     case ARG_REFERENCE_ARRAY: return headerKind(header) == KIND_REFERENCE_ARRAY;
     case ARG_INSTANCE: return headerKind(header) == KIND_INSTANCE;
     default: return (header & kHeaderShapeMask) == primitiveArrayShape(kind - ARG_PRIMITIVE_ARRAY);
@@ -268,6 +285,14 @@ bool receiverValid(const MethodRecord* m, Ref receiver) {
     ClassSlot* actual = classAt(headerClassIndex(body[0]));
     return actual == m->cls || rvk_isAssignable(m->cls, actual);
 }
+
+// The receiver of a String or StringBuffer native (a live object of that final class).
+bool receiverFieldsIntact(const MethodRecord* m, Ref receiver) {
+    static const ClassSlot* const stringBuffer = findImageClass("java/lang/StringBuffer");
+    return m->cls == vmClassString ? stringIntact(receiver)
+           : m->cls == stringBuffer ? bufferIntact(receiver)
+                                    : true;
+}
 } // namespace
 
 bool nativeArgumentsValid(MethodRecord* m, const Slot* sp, bool checkReceiver) {
@@ -276,6 +301,9 @@ bool nativeArgumentsValid(MethodRecord* m, const Slot* sp, bool checkReceiver) {
     if (!(m->accessFlags & ACC_STATIC)) {
         Ref receiver = *--word;
         if (checkReceiver && !receiverValid(m, receiver)) {
+            return false;
+        }
+        if ((m->accessFlags & ACC_NATIVE) && !receiverFieldsIntact(m, receiver)) {
             return false;
         }
     }

@@ -204,8 +204,11 @@ const char* linkClass(ClassSlot* cls) {
         }
         // A subclass of a final class (String) would reach its private fields' invariants,
         // which natives rely on, through inherited methods.
-        if (isInterfaceClass(super) || isArrayClass(super) ||
-            (super->info->accessFlags & ACC_FINAL)) {
+        if (isInterfaceClass(super)) {
+            cls->state &= ~CLASS_LINKING;
+            return "java/lang/IncompatibleClassChangeError";
+        }
+        if (isArrayClass(super) || (super->info->accessFlags & ACC_FINAL)) {
             cls->state &= ~CLASS_LINKING;
             return "java/lang/VirtualMachineError";
         }
@@ -215,6 +218,11 @@ const char* linkClass(ClassSlot* cls) {
     for (uint32_t i = 0; i < info->interfaceCount; i++) {
         ClassSlot* iface = nullptr;
         if (!rvk_loadClass(&iface, info->interfaces[i].name)) {
+            // A class among the interfaces would answer interface calls from its vtable.
+            if (!isInterfaceClass(iface)) {
+                cls->state &= ~CLASS_LINKING;
+                return "java/lang/IncompatibleClassChangeError";
+            }
             info->interfaces[i].cls = iface;
         }
     }
@@ -310,13 +318,10 @@ const char* rvk_loadClass(ClassSlot** out, const char* name) {
     if (const char* err = vmLoaderHooks.readClass(name, &bytes)) {
         return err;
     }
+    // A class that cannot be linked is left out of the tables: its error is thrown where it
+    // was asked for, and the next request tries again.
     ClassSlot* c = nullptr;
-    bool linkFailed = false;
-    const char* err = defineClass(&c, name, bytes.data(), uint32_t(bytes.size()), &linkFailed);
-    if (err && linkFailed) {
-        rvk_fatal(FATAL_GENERIC); // a class that cannot be linked ends the program
-    }
-    if (err) {
+    if (const char* err = defineClass(&c, name, bytes.data(), uint32_t(bytes.size()), nullptr)) {
         return err;
     }
     *out = c;

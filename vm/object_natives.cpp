@@ -81,8 +81,9 @@ HM_NATIVE(Java_java_lang_Class_forName) {
         return;
     }
     char text[256];
-    // A longer name names no class; cutting it could name another one.
-    if (!stringBytes(name, text, sizeof text) || std::strchr(text, '/')) {
+    // A longer name names no class; cutting it could name another one, and so could a NUL.
+    if (!stringBytes(name, text, sizeof text) || std::strchr(text, '/') ||
+        std::strlen(text) != fieldWord(name, kStringCountOffset)) {
         throwNew("java/lang/ClassNotFoundException");
         return;
     }

@@ -163,6 +163,12 @@ void resolveInstruction() {
         if ((error = resolveClassRef(&c, vmCp, index, current->cls))) {
             break;
         }
+        if (op == OP_NEW && (c->info->accessFlags & (ACC_INTERFACE | ACC_ABSTRACT))) {
+            vmLog("new of %s, which is %s\n", c->info->name,
+                  isInterfaceClass(c) ? "an interface" : "abstract");
+            error = rvk_newThrowable("java/lang/InstantiationError");
+            break;
+        }
         if (op == OP_CHECKCAST && vmSp[0] != 0 && !rvk_isAssignable(c, rvk_getClass(vmSp[0]))) {
             error = preallocatedExceptions[PRE_CLASS_CAST];
             break;

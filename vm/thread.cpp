@@ -110,7 +110,16 @@ void gthread_loadRegisters(const ThreadRecord* t) {
 
 ThreadRecord* threadOfJavaThread(Ref javaThread) {
     uint32_t thQ = bodyOf(javaThread)[1 + kThreadThQOffset / 4];
-    return thQ > 1 ? reinterpret_cast<ThreadRecord*>(arenaAt(thQ)) : nullptr;
+    if (thQ <= 1) {
+        return nullptr;
+    }
+    // Only a record the VM made for this very Thread: the field is the program's to write.
+    for (ThreadRecord* t = vmAllThreads.allNext; t && t != &vmAllThreads; t = t->allNext) {
+        if (arenaOffset(t) == thQ) {
+            return t->javaThread == javaThread ? t : nullptr;
+        }
+    }
+    return nullptr;
 }
 
 void gthread_init() {
