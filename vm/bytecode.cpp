@@ -593,6 +593,150 @@ const char* checkCode(const uint8_t* code, uint32_t length, uint32_t maxStackWor
     return nullptr;
 }
 
+namespace {
+
+// The local words an instruction reads (use) and writes (def), as first word and count.
+struct LocalAccess {
+    uint32_t index = 0;
+    uint32_t words = 0;
+    bool reads = false;
+    bool writes = false;
+};
+
+LocalAccess localAccess(const uint8_t* p) {
+    uint8_t op = p[0];
+    uint32_t index = p[1];
+    if (op == OP_WIDE) {
+        op = p[1];
+        index = readU16(p + 2);
+    }
+    auto wideKind = [](uint32_t kind) { return kind == 1 || kind == 3; }; // l, d
+    if (op >= 21 && op <= 25) {
+        return {index, wideKind(op - 21u) ? 2u : 1u, true, false};
+    }
+    if (op >= 26 && op <= 45) {
+        return {(op - 26u) % 4, wideKind((op - 26u) / 4) ? 2u : 1u, true, false};
+    }
+    if (op >= 54 && op <= 58) {
+        return {index, wideKind(op - 54u) ? 2u : 1u, false, true};
+    }
+    if (op >= 59 && op <= 78) {
+        return {(op - 59u) % 4, wideKind((op - 59u) / 4) ? 2u : 1u, false, true};
+    }
+    if (op == OP_IINC || op == OP_RET) {
+        return {index, 1, true, false};
+    }
+    return {};
+}
+
+} // namespace
+
+void liveLocalsAt(const uint8_t* code, uint32_t length, uint32_t maxLocalsWords,
+                  const CodeHandler* handlers, uint32_t handlerCount, uint32_t at,
+                  std::vector<bool>* live) {
+    // Instruction starts, successors and the return points, then live-in sets to a fixed
+    // point, scanning backwards.
+    std::vector<uint32_t> starts;
+    std::vector<uint32_t> returnPoints;
+    for (uint32_t pc = 0; pc < length;) {
+        uint32_t n = instructionLength(code, length, pc);
+        if (n == 0) {
+            break;
+        }
+        starts.push_back(pc);
+        uint8_t op = code[pc];
+        if ((op == OP_JSR || op == OP_JSR_W) && pc + n < length) {
+            returnPoints.push_back(pc + n);
+        }
+        pc += n;
+    }
+    const size_t words = maxLocalsWords;
+    std::vector<std::vector<bool>> in(starts.size(), std::vector<bool>(words, false));
+    auto indexOf = [&](uint32_t pc) -> int64_t {
+        auto it = std::lower_bound(starts.begin(), starts.end(), pc);
+        return it != starts.end() && *it == pc ? it - starts.begin() : -1;
+    };
+    auto successors = [&](uint32_t pc, std::vector<uint32_t>& out) {
+        out.clear();
+        const uint8_t* p = code + pc;
+        uint8_t op = p[0];
+        uint32_t next = pc + instructionLength(code, length, pc);
+        if ((op >= 153 && op <= 166) || op == 198 || op == 199) {
+            out = {uint32_t(int32_t(pc) + readS16(p + 1)), next};
+        } else if (op == OP_GOTO || op == OP_JSR) {
+            out = {uint32_t(int32_t(pc) + readS16(p + 1))};
+        } else if (op == OP_GOTO_W || op == OP_JSR_W) {
+            out = {uint32_t(int32_t(pc) + readS32(p + 1))};
+        } else if (op == OP_RET || (op == OP_WIDE && p[1] == OP_RET)) {
+            out = returnPoints;
+        } else if (op == OP_TABLESWITCH || op == OP_LOOKUPSWITCH) {
+            uint32_t base = switchOperands(pc);
+            out.push_back(uint32_t(int32_t(pc) + readS32(code + base)));
+            if (op == OP_TABLESWITCH) {
+                int64_t count = int64_t(readS32(code + base + 8)) - readS32(code + base + 4) + 1;
+                for (int64_t k = 0; k < count; k++) {
+                    out.push_back(uint32_t(int32_t(pc) + readS32(code + base + 12 + k * 4)));
+                }
+            } else {
+                for (int32_t k = 0, pairs = readS32(code + base + 4); k < pairs; k++) {
+                    out.push_back(uint32_t(int32_t(pc) + readS32(code + base + 12 + size_t(k) * 8)));
+                }
+            }
+        } else if (!((op >= 172 && op <= 177) || op == 191)) {
+            out = {next};
+        }
+        for (uint32_t h = 0; h < handlerCount; h++) {
+            if (pc >= handlers[h].start && pc < handlers[h].end) {
+                out.push_back(handlers[h].handler);
+            }
+        }
+    };
+    // Too large to be worth it, or too slow to settle: every local counts as live.
+    constexpr uint64_t kMaxBits = uint64_t(1) << 22;
+    constexpr int kMaxPasses = 64;
+    if (uint64_t(words) * starts.size() > kMaxBits) {
+        *live = std::vector<bool>(words, true);
+        return;
+    }
+    std::vector<uint32_t> succ;
+    int passes = 0;
+    for (bool changed = true; changed;) {
+        if (++passes > kMaxPasses) {
+            *live = std::vector<bool>(words, true);
+            return;
+        }
+        changed = false;
+        for (size_t i = starts.size(); i-- > 0;) {
+            uint32_t pc = starts[i];
+            std::vector<bool> set(words, false);
+            successors(pc, succ);
+            for (uint32_t s : succ) {
+                int64_t j = indexOf(s);
+                if (j >= 0) {
+                    for (size_t w = 0; w < words; w++) {
+                        set[w] = set[w] || in[size_t(j)][w];
+                    }
+                }
+            }
+            LocalAccess a = localAccess(code + pc);
+            for (uint32_t w = a.index; w < a.index + a.words && w < words; w++) {
+                if (a.writes) {
+                    set[w] = false;
+                }
+                if (a.reads) {
+                    set[w] = true;
+                }
+            }
+            if (set != in[i]) {
+                in[i] = std::move(set);
+                changed = true;
+            }
+        }
+    }
+    int64_t j = indexOf(at);
+    *live = j >= 0 ? in[size_t(j)] : std::vector<bool>(words, true);
+}
+
 bool isReturnPoint(const uint32_t* returnPoints, uint32_t target, uint32_t depthWords) {
     if (!returnPoints || target > 0xFFFF || depthWords > 0xFFFF) {
         return false;

@@ -85,6 +85,14 @@ const char* checkCode(const uint8_t* code, uint32_t length, uint32_t maxStackWor
                       const CodeHandler* handlers, uint32_t handlerCount,
                       std::vector<uint32_t>* returnPoints);
 
+// The locals (in words) that code checked by checkCode may read at `at` before writing them:
+// one flag per word of maxLocalsWords, in `live`. The others are dead there, and a collector
+// that keeps what they hold keeps garbage. Exception edges count (every handler of a range
+// is a successor of each instruction in it), and a ret may go to any return point.
+void liveLocalsAt(const uint8_t* code, uint32_t length, uint32_t maxLocalsWords,
+                  const CodeHandler* handlers, uint32_t handlerCount, uint32_t at,
+                  std::vector<bool>* live);
+
 // Whether a ret at stack depth depthWords may go to code offset target. returnPoints is a
 // method's table (MethodRecord::returnPoints: the count, then checkCode's entries) or null.
 bool isReturnPoint(const uint32_t* returnPoints, uint32_t target, uint32_t depthWords);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "vm/bytecode.h"
@@ -17,6 +18,8 @@
 #include "vm/resolve.h"
 #include "vm/thread.h"
 #include "vm/vmlog.h"
+
+void clearDeadLocals(const MethodRecord* m, uint32_t handler, Slot* locals);
 
 namespace {
 
@@ -79,6 +82,7 @@ void throwFromHere(Ref exception) {
             vmCp = pool;
             vmPc = e->handler;
             vmLocals = frameLocals(f, m);
+            clearDeadLocals(m, i, vmLocals);
             vmSp = reinterpret_cast<Slot*>(f) - 1;
             *vmSp = exception;
             osDepPrintf("CATCHED BY %s %s (pc = %d)\n", m->cls->info->name, m->key,
@@ -258,6 +262,36 @@ bool bufferIntact(Ref b) {
     const uint32_t* fields = bodyOf(b) + 1;
     return charsWithin(fields[0], fields[1]); // value, count
 }
+
+} // namespace
+
+// The handler's dead locals: what they hold is garbage the collector would keep (the last
+// node of a list that filled the heap, in the local that held it when the allocation failed).
+void clearDeadLocals(const MethodRecord* m, uint32_t handler, Slot* locals) {
+    static std::unordered_map<const MethodRecord*, std::vector<std::vector<bool>>> liveAtHandlers;
+    auto& perHandler = liveAtHandlers[m];
+    if (perHandler.empty()) {
+        std::vector<CodeHandler> handlers(m->exceptionCount);
+        for (uint32_t h = 0; h < m->exceptionCount; h++) {
+            const ExceptionEntry* e = m->exceptionTable[h];
+            handlers[h] = {uint32_t(e->start - m->code), uint32_t(e->end - m->code),
+                           uint32_t(e->handler - m->code)};
+        }
+        perHandler.resize(m->exceptionCount);
+        for (uint32_t h = 0; h < m->exceptionCount; h++) {
+            liveLocalsAt(m->code, m->codeLength, m->maxLocals / 4, handlers.data(),
+                         m->exceptionCount, handlers[h].handler, &perHandler[h]);
+        }
+    }
+    const std::vector<bool>& live = perHandler[handler];
+    for (uint32_t w = 0; w < live.size(); w++) {
+        if (!live[w]) {
+            locals[-int32_t(w)] = 0;
+        }
+    }
+}
+
+namespace {
 
 bool argumentValid(uint8_t kind, Ref value) {
     if (value == 0) {

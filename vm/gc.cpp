@@ -169,7 +169,10 @@ void markThreads() {
                           reinterpret_cast<const uint8_t*>(tr));
                 tr->gcState = CHUNK_CURRENT;
                 tr->gcThread = t;
-                for (StackChunkTrailer* spare = tr->next; spare; spare = spare->next) {
+                // The chunk above the current one stays for the next call; those beyond it
+                // become garbage, so the heap comes back after a deep recursion.
+                if (StackChunkTrailer* spare = tr->next) {
+                    spare->next = nullptr;
                     spare->gcEpoch = gcCount;
                     spare->gcState = CHUNK_SPARE;
                     markRoot(spare->self);

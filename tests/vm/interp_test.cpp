@@ -126,6 +126,32 @@ TEST(Stack, TenThousandFramesKeepTheirObjectsThroughACollectionInTheDeepest) {
     EXPECT_EQ(r.console.find("gc op stack overflow"), std::string::npos);
 }
 
+TEST(Heap, ComesBackAfterOutOfMemoryAndDroppedGarbage) {
+    struct Case {
+        const char* program;
+        const char* firstLine;
+    };
+    for (const Case& c : {Case{"interp.OomRecursion", "deep true allocated 64"},
+                          Case{"interp.OomCaught", "failures 40 allocated 100"},
+                          Case{"interp.DroppedList", "held true"}}) {
+        SCOPED_TRACE(c.program);
+        VmRunOptions options;
+        options.classPath = JAVA_CLASSES_DIR;
+        options.mainClass = c.program;
+        options.heapBytes = 512 * 1024;
+        VmRunResult r = runVm(options);
+        std::istringstream out(programOutput(r.console));
+        std::string first, word;
+        long long before = 0, after = 0;
+        std::getline(out, first);
+        EXPECT_EQ(first, c.firstLine) << r.console;
+        EXPECT_TRUE(out >> word >> before >> after) << r.console;
+        // The free heap after a collection is back within 5 % of what it was before.
+        EXPECT_GT(before, 100000);
+        EXPECT_GE(after, before - before / 20) << before << " " << after;
+    }
+}
+
 TEST(InvalidCode, AnUnassignedOpcodeEndsTheProgram) {
     VmRunOptions options;
     options.classPath = JAVA_CLASSES_DIR;
