@@ -679,7 +679,8 @@ void liveLocalsAt(const uint8_t* code, uint32_t length, uint32_t maxLocalsWords,
                 }
             } else {
                 for (int32_t k = 0, pairs = readS32(code + base + 4); k < pairs; k++) {
-                    out.push_back(uint32_t(int32_t(pc) + readS32(code + base + 12 + size_t(k) * 8)));
+                    out.push_back(
+                        uint32_t(int32_t(pc) + readS32(code + base + 12 + size_t(k) * 8)));
                 }
             }
         } else if (!((op >= 172 && op <= 177) || op == 191)) {

@@ -304,7 +304,8 @@ bool argumentValid(uint8_t kind, Ref value) {
     uint32_t header = body[0];
     switch (kind) {
     case ARG_OBJECT: return true;
-    case ARG_STRING: return classAt(headerClassIndex(header)) == vmClassString && stringIntact(value);
+    case ARG_STRING:
+        return classAt(headerClassIndex(header)) == vmClassString && stringIntact(value);
     case ARG_REFERENCE_ARRAY: return headerKind(header) == KIND_REFERENCE_ARRAY;
     case ARG_INSTANCE: return headerKind(header) == KIND_INSTANCE;
     default: return (header & kHeaderShapeMask) == primitiveArrayShape(kind - ARG_PRIMITIVE_ARRAY);
@@ -323,7 +324,7 @@ bool receiverValid(const MethodRecord* m, Ref receiver) {
 // The receiver of a String or StringBuffer native (a live object of that final class).
 bool receiverFieldsIntact(const MethodRecord* m, Ref receiver) {
     static const ClassSlot* const stringBuffer = findImageClass("java/lang/StringBuffer");
-    return m->cls == vmClassString ? stringIntact(receiver)
+    return m->cls == vmClassString  ? stringIntact(receiver)
            : m->cls == stringBuffer ? bufferIntact(receiver)
                                     : true;
 }

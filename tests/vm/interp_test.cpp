@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/vm/vm_run.h"
@@ -207,9 +208,10 @@ int patchBytes(std::vector<uint8_t>& bytes, const std::vector<uint8_t>& from,
 // the test's own, through `patch`.
 std::string
 patchedClasses(const std::string& dir, const std::string& prefix,
-               const std::function<void(const std::string&, std::vector<uint8_t>&)>& patch) {
+               const std::function<void(const std::string&, std::vector<uint8_t>&)>& patch,
+               const std::string& folder = "") {
     namespace fs = std::filesystem;
-    fs::path out = fs::path(testing::TempDir()) / prefix;
+    fs::path out = fs::path(testing::TempDir()) / (folder.empty() ? prefix : folder);
     fs::create_directories(out / "interp");
     for (const auto& entry : fs::directory_iterator(fs::path(dir) / "interp")) {
         std::string name = entry.path().filename().string();
@@ -302,6 +304,73 @@ TEST(ForgedReferences, EveryUseOfAReferenceMadeFromAnIntFailsSafely) {
                         "genuine round trip -> 11\n"
                         "scan -> true\n");
     EXPECT_NE(r.console.find("iastore: 0x12344 is not a reference"), std::string::npos);
+}
+
+std::vector<uint8_t> bytesOf(const std::string& text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+TEST(HostileClasses, EachGivesItsJavaErrorAndTheVmGoesOn) {
+    // Renames of equal length in the class files, and the forge methods made to answer their
+    // argument (see Hostile.java).
+    const std::vector<std::tuple<std::string, std::string, std::string>> renames = {
+        {"Hostile.class", "interp/LikeStrngBuffer", "java/lang/StringBuffer"},
+        {"Hostile.class", "interp/LikeStrng", "java/lang/String"},
+        {"Hostile.class", "interp/LikeThred", "java/lang/Thread"},
+        {"Hostile.class", "interp/LikeKwisLcduiImag", "org/kwis/msp/lcdui/Image"},
+        {"Hostile.class", "interp/ConcreteOne", "interp/IfaceNumOne"},
+        {"Hostile.class", "interp/ConcreteTwo", "interp/AbstractTwo"},
+        {"ImplementsCls.class", "interp/ShapeIfc", "interp/ShapeCls"},
+        {"SelfSupr.class", "interp/SuperOfS", "interp/SelfSupr"},
+        {"CycleB.class", "interp/CycleZ", "interp/CycleA"},
+        {"IfaceSuper.class", "interp/ClassSupr", "interp/IfaceSupr"},
+    };
+    VmRunOptions options;
+    options.classPath = patchedClasses(
+        JAVA_CLASSES_DIR, "",
+        [&](const std::string& name, std::vector<uint8_t>& bytes) {
+            for (const auto& [file, from, to] : renames) {
+                if (name == file) {
+                    EXPECT_GE(patchBytes(bytes, bytesOf(from), bytesOf(to)), 1) << from;
+                }
+            }
+            if (name == "Hostile.class") {
+                EXPECT_EQ(patchBytes(bytes, {0, 0, 0, 2, 0x01, 0xB0}, {0, 0, 0, 2, 0x1A, 0xB0}), 9);
+                EXPECT_EQ(patchBytes(bytes, {0, 0, 0, 2, 0x03, 0xAC}, {0, 0, 0, 2, 0x2A, 0xAC}), 1);
+            }
+        },
+        "hostile");
+    options.mainClass = "interp.Hostile";
+    options.heapBytes = 1u << 20;
+    VmRunResult r = runVm(options);
+    std::string outcomes;
+    std::istringstream lines(programOutput(r.console));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(" -> ") != std::string::npos || line.rfind("still running", 0) == 0) {
+            outcomes += line + "\n";
+        }
+    }
+    EXPECT_EQ(outcomes, "own putfield on String -> VirtualMachineError\n"
+                        "own getfield on String -> VirtualMachineError\n"
+                        "own putfield on StringBuffer -> VirtualMachineError\n"
+                        "own putfield on Thread -> VirtualMachineError\n"
+                        "own getfield on Image -> VirtualMachineError\n"
+                        "own putfield on Image -> VirtualMachineError\n"
+                        "foreign putfield on String -> Error\n"
+                        "foreign getfield on StringBuffer -> Error\n"
+                        "foreign putfield on Thread -> Error\n"
+                        "foreign putfield on Image -> Error\n"
+                        "new of an interface -> InstantiationError\n"
+                        "new of an abstract class -> InstantiationError\n"
+                        "an interface that is a class -> "
+                        "IncompatibleClassChangeError\n"
+                        "invokeinterface on a non-implementer -> "
+                        "IncompatibleClassChangeError\n"
+                        "superclass itself -> VirtualMachineError\n"
+                        "superclass cycle -> VirtualMachineError\n"
+                        "interface as superclass -> IncompatibleClassChangeError\n"
+                        "still running 7 abc\n")
+        << r.console;
 }
 
 } // namespace

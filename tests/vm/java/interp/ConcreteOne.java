@@ -1,0 +1,5 @@
+package interp;
+
+// Renamed to IfaceNumOne in Hostile.class.
+public class ConcreteOne {
+}

@@ -1,0 +1,5 @@
+package interp;
+
+// Renamed to AbstractTwo in Hostile.class.
+public class ConcreteTwo {
+}

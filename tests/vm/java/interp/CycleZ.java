@@ -1,0 +1,5 @@
+package interp;
+
+// CycleB extends CycleA once the test renames this in CycleB.class.
+public class CycleZ {
+}

@@ -1,0 +1,4 @@
+package interp;
+
+public class IfaceSuper extends ClassSupr {
+}

@@ -1,0 +1,7 @@
+package interp;
+
+public class ImplementsCls implements ShapeIfc {
+    public int area() {
+        return 2;
+    }
+}

@@ -1,0 +1,7 @@
+package interp;
+
+public class NotShape {
+    public int area() {
+        return 3;
+    }
+}

@@ -1,0 +1,5 @@
+package interp;
+
+public interface ShapeIfc {
+    int area();
+}
