@@ -603,13 +603,16 @@ struct LocalAccess {
     bool writes = false;
 };
 
+// p is an instruction of checked code: operands are read only where the opcode has them.
 LocalAccess localAccess(const uint8_t* p) {
     uint8_t op = p[0];
-    uint32_t index = p[1];
-    if (op == OP_WIDE) {
+    bool wide = op == OP_WIDE;
+    if (wide) {
         op = p[1];
-        index = readU16(p + 2);
     }
+    bool indexed = (op >= 21 && op <= 25) || (op >= 54 && op <= 58) || op == OP_IINC ||
+                   op == OP_RET;
+    uint32_t index = !indexed ? 0 : wide ? readU16(p + 2) : p[1];
     auto wideKind = [](uint32_t kind) { return kind == 1 || kind == 3; }; // l, d
     if (op >= 21 && op <= 25) {
         return {index, wideKind(op - 21u) ? 2u : 1u, true, false};

@@ -167,8 +167,17 @@ int interpretLoop() {
 #undef HM_OPCODE_LABEL
     }
 
+    // The collector scans the native stack up to the loop's own frame, not into it: the
+    // loop's registers are in the globals whenever it calls out, and what its own frame
+    // holds besides are stale copies (a list's old head) that would keep garbage.
+#if defined(__x86_64__)
+    uintptr_t stackPointer;
+    asm volatile("mov %%rsp, %0" : "=r"(stackPointer));
+    vmCStackTop = stackPointer;
+#else
     int cStackMarker = 0;
     vmCStackTop = reinterpret_cast<uintptr_t>(&cStackMarker);
+#endif
 
     uint8_t* base;
     uint8_t* pc;
