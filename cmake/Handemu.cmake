@@ -2,6 +2,9 @@
 
 set(HANDEMU_WARNINGS -Wall -Wextra)
 add_compile_options(${HANDEMU_WARNINGS})
+# Each function and object in a section of its own, so that scripts/dead_code.py can ask the
+# linker which of them Handemu never reaches.
+add_compile_options(-ffunction-sections -fdata-sections)
 
 if(HANDEMU_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer

@@ -757,25 +757,6 @@ void markArcBox(uint16_t* pixels, GraphicsContext* ctx, int64_t x, int64_t y, in
 
 } // namespace
 
-// Internal entry points for the comparison with the X server: angles in 1/64 degree, absolute
-// coordinates, no dirty marking.
-void gfx_zero_arc_units(uint16_t* pixels, int32_t bpl, int32_t x, int32_t y, int32_t w, int32_t h,
-                        int32_t angle1, int32_t angle2, GraphicsContext* ctx) {
-    Arc arc{x, y, w, h, angle1, angle2};
-    ArcPainter painter{pixels, bpl, ctx, ctx->pixelOp == kPixOpDotted};
-    zeroArc(arc, painter);
-}
-
-void gfx_fill_arc_units(uint16_t* pixels, int32_t bpl, int32_t x, int32_t y, int32_t w, int32_t h,
-                        int32_t angle1, int32_t angle2, GraphicsContext* ctx) {
-    Arc arc{x, y, w, h, angle1, angle2};
-    SpanPainter span{pixels, bpl, ctx};
-    if (angle2 >= kFullCircle || angle2 <= -kFullCircle)
-        fillEllipse(arc, span);
-    else
-        fillSlice(arc, span);
-}
-
 void arc_put_pixel(uint16_t* pixels, int32_t bpl, int32_t x, int32_t y, GraphicsContext* ctx) {
     if ((ctx->flags & kGfxClipOn) && !clip_point(gfx_context_clip(*ctx), x, y)) {
         if (ctx->strokeStyle == 1) ctx->strokeCounter = int32_t(uint32_t(ctx->strokeCounter) + 1);

@@ -47,14 +47,6 @@ struct OpDotted {
         return (c & 2) ? s : d;
     }
 };
-struct OpCall {
-    static constexpr bool plain = false;
-    PixelOp fn;
-    intptr_t arg;
-    uint32_t operator()(uint32_t s, uint32_t d) const {
-        return uint32_t(fn(int32_t(s), int32_t(d), arg)) & 0xFFFF;
-    }
-};
 
 inline bool isHalfLevel(intptr_t level) {
     return level >= 88 && level <= 119;

@@ -9,26 +9,6 @@ using namespace gfxk;
 
 namespace {
 
-int32_t opAnd(int32_t s, int32_t d, intptr_t) {
-    return s & d;
-}
-int32_t opOr(int32_t s, int32_t d, intptr_t) {
-    return s | d;
-}
-int32_t opXor(int32_t s, int32_t d, intptr_t) {
-    return s ^ d;
-}
-int32_t opHalf(int32_t s, int32_t d, intptr_t) {
-    const ChannelMasks& m = gfx_channel_masks();
-    return int32_t(OpHalf{m.half, m.low}(uint32_t(s), uint32_t(d)));
-}
-int32_t opLevel(int32_t s, int32_t d, intptr_t a) {
-    return int32_t(levelOp(a)(uint32_t(s), uint32_t(d)));
-}
-int32_t opDotted(int32_t s, int32_t d, intptr_t counter) {
-    return int32_t(OpDotted{reinterpret_cast<int32_t*>(counter)}(uint32_t(s), uint32_t(d)));
-}
-
 template <class Op>
 void fillBlock(uint16_t* pixels, int32_t bpl, int32_t x, int32_t y, int32_t w, int32_t h,
                uint16_t value, Op op) {
@@ -130,17 +110,6 @@ void bitmapExpand(uint16_t* dst, int32_t dstBpl, int32_t x, int32_t y, int32_t w
 
 } // namespace
 
-PixelOp pixop_select(int32_t code, intptr_t argument) {
-    switch (code) {
-    case kPixOpAnd: return opAnd;
-    case kPixOpOr: return opOr;
-    case kPixOpXor: return opXor;
-    case kPixOpBlend: return isHalfLevel(argument) ? opHalf : opLevel;
-    case kPixOpDotted: return opDotted;
-    default: return nullptr;
-    }
-}
-
 PixelOpBinding gfx_context_op(GraphicsContext* ctx) {
     switch (ctx->pixelOp) {
     case kPixOpAnd:
@@ -196,18 +165,6 @@ void fb_move_block(uint16_t* pixels, int32_t bpl, int32_t x, int32_t y, int32_t 
     }
 }
 
-void fb_keyed_copy(uint16_t* dst, int32_t dstBpl, int32_t x, int32_t y, int32_t w, int32_t h,
-                   const uint16_t* src, int32_t srcBpl, int32_t sx, int32_t sy, int32_t key,
-                   int32_t replacement) {
-    keyedCopy(dst, dstBpl, x, y, w, h, src, srcBpl, sx, sy, key, replacement, OpStore{});
-}
-
-void fb_masked_copy(uint16_t* dst, int32_t dstBpl, int32_t x, int32_t y, int32_t w, int32_t h,
-                    const uint16_t* src, int32_t srcBpl, int32_t sx, int32_t sy,
-                    const uint8_t* mask, int32_t maskBpl, int32_t mx, int32_t my) {
-    maskedCopy(dst, dstBpl, x, y, w, h, src, srcBpl, sx, sy, mask, maskBpl, mx, my, OpStore{});
-}
-
 void fb_indexed_rows(uint16_t* dst, int32_t dstBpl, int32_t x, int32_t y, int32_t w, int32_t h,
                      const uint8_t* indices, int32_t indexBpl, const uint16_t* palette,
                      int32_t transparentIndex) {
@@ -222,12 +179,6 @@ void fb_indexed_rows(uint16_t* dst, int32_t dstBpl, int32_t x, int32_t y, int32_
 void fb_rgb_rows(uint16_t* dst, int32_t dstBpl, int32_t x, int32_t y, int32_t w, int32_t h,
                  const uint32_t* rgb, int32_t stride) {
     rgbRows(dst, dstBpl, x, y, w, h, rgb, stride, OpStore{});
-}
-
-void fb_bitmap_expand(uint16_t* dst, int32_t dstBpl, int32_t x, int32_t y, int32_t w, int32_t h,
-                      const uint8_t* bits, int32_t bitsBpl, int32_t bx, int32_t by, int32_t fg,
-                      int32_t bg) {
-    bitmapExpand(dst, dstBpl, x, y, w, h, bits, bitsBpl, bx, by, fg, bg, OpStore{});
 }
 
 void fb_read_rgb(const uint16_t* pixels, int32_t bpl, int32_t x, int32_t y, int32_t w, int32_t h,

@@ -12,15 +12,10 @@
 
 #include "graphics/gfx.h"
 
-// op(source, destination, argument) -> new destination pixel. The argument is a blend level,
-// or for the dotted stroke the address of the stroke counter.
-using PixelOp = int32_t (*)(int32_t s, int32_t d, intptr_t arg);
-
-// The function for an operation code (1 and, 2 or, 3 exclusive or, 10 blend by level,
-// 11 dotted), or null for any other code. For 10, levels 88..119 give the exact half blend.
-PixelOp pixop_select(int32_t code, intptr_t argument);
-
-// What a primitive resolves from its context before drawing.
+// What a primitive resolves from its context before drawing: the operation code (1 and, 2 or,
+// 3 exclusive or, 10 blend by level, 11 dotted; any other code stores the source) and its
+// argument. The loops run each code through its function object (graphics/pixop_kernels.h);
+// for 10, levels 88..119 give the exact half blend.
 struct PixelOpBinding {
     int32_t code; // kPixOpNone: plain stores
     intptr_t arg; // blend level, or int32_t* stroke counter
@@ -57,9 +52,6 @@ inline void fb_fill_row(uint16_t* p, int32_t n, uint16_t value) {
     if (n & 1) *p = value;
 }
 
-inline void fb_store_pixel(uint16_t* pixels, int32_t bpl, int32_t x, int32_t y, uint16_t v) {
-    gfx_row(pixels, bpl, y)[x] = v;
-}
 inline uint16_t fb_read_pixel(const uint16_t* pixels, int32_t bpl, int32_t x, int32_t y) {
     return gfx_row(pixels, bpl, y)[x];
 }
@@ -71,14 +63,6 @@ void fb_copy_block(uint16_t* dst, int32_t dstBpl, int32_t x, int32_t y, int32_t 
 // Inside one buffer; safe for overlapping blocks.
 void fb_move_block(uint16_t* pixels, int32_t bpl, int32_t x, int32_t y, int32_t w, int32_t h,
                    int32_t sx, int32_t sy);
-// Source equal to `key` is skipped when `replacement` is -1, else `replacement` is stored.
-void fb_keyed_copy(uint16_t* dst, int32_t dstBpl, int32_t x, int32_t y, int32_t w, int32_t h,
-                   const uint16_t* src, int32_t srcBpl, int32_t sx, int32_t sy, int32_t key,
-                   int32_t replacement);
-// Writes where bit (mx + i) of mask row my + j is set (least significant bit first).
-void fb_masked_copy(uint16_t* dst, int32_t dstBpl, int32_t x, int32_t y, int32_t w, int32_t h,
-                    const uint16_t* src, int32_t srcBpl, int32_t sx, int32_t sy,
-                    const uint8_t* mask, int32_t maskBpl, int32_t mx, int32_t my);
 // w x h palette indices; every index other than `transparentIndex` stores its palette entry.
 void fb_indexed_rows(uint16_t* dst, int32_t dstBpl, int32_t x, int32_t y, int32_t w, int32_t h,
                      const uint8_t* indices, int32_t indexBpl, const uint16_t* palette,
@@ -86,10 +70,6 @@ void fb_indexed_rows(uint16_t* dst, int32_t dstBpl, int32_t x, int32_t y, int32_
 // 0xRRGGBB words, rows `stride` bytes apart.
 void fb_rgb_rows(uint16_t* dst, int32_t dstBpl, int32_t x, int32_t y, int32_t w, int32_t h,
                  const uint32_t* rgb, int32_t stride);
-// Set bits write `fg` unless it is -1, clear bits `bg` unless it is -1.
-void fb_bitmap_expand(uint16_t* dst, int32_t dstBpl, int32_t x, int32_t y, int32_t w, int32_t h,
-                      const uint8_t* bits, int32_t bitsBpl, int32_t bx, int32_t by, int32_t fg,
-                      int32_t bg);
 void fb_read_rgb(const uint16_t* pixels, int32_t bpl, int32_t x, int32_t y, int32_t w, int32_t h,
                  uint32_t* out, int32_t outStride);
 

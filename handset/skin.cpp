@@ -366,10 +366,6 @@ int32_t skinLoad(const char* path, int32_t* heapSize, bool heapSizeGiven) {
     return 0;
 }
 
-uint16_t* skinLcdBuffer() {
-    return g_lcdBuffer.data();
-}
-
 const SkinFile& skinCurrent() {
     return g_skin;
 }

@@ -72,9 +72,6 @@ int32_t skinParseStream(std::FILE* file, SkinFile& skin, std::string& messages);
 // is missing or invalid. A font library that cannot be bound ends the process.
 int32_t skinLoad(const char* path, int32_t* heapSize, bool heapSizeGiven);
 
-// The LCD pixel buffer the loaded skin allocated (width x height RGB565 pixels).
-uint16_t* skinLcdBuffer();
-
 // The skin a loaded skin file describes (valid after skinLoad answered 0).
 const SkinFile& skinCurrent();
 

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -39,16 +38,7 @@ bool startsWith(const char* text, const char* prefix) {
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
-std::string executablePath(const char* argv0) {
-    char buffer[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n > 0) return std::string(buffer, static_cast<size_t>(n));
-    if (argv0 && realpath(argv0, buffer)) return buffer;
-    return argv0 ? argv0 : "";
-}
-
 void vmThreadMain(void*) {
-    osDepRecordVmThread();
     startupWaitWindowReady();
     // The launcher and the skin have had their say on the heap by now.
     const StartupSettings& s = startupSettings();
@@ -177,7 +167,6 @@ void cmdlinePrintError(CmdlineStatus status) {
 
 int emulatorMain(int argc, char** argv) {
     StartupSettings& s = startupSettings();
-    s.executablePath = executablePath(argc > 0 ? argv[0] : nullptr);
 
     uint32_t periodMin = 1, periodMax = 1000000;
     if (!hostTimerGetDevCaps(&periodMin, &periodMax)) {
@@ -205,7 +194,6 @@ int emulatorMain(int argc, char** argv) {
             osDepPrintf("%s\n", hostLibraryError());
             emulatorExit(1);
         }
-        s.developerLibrary = library;
         MV_bindDeveloperDll(library);
     }
 
@@ -273,10 +261,4 @@ void startupWaitWindowReady() {
     ReadyFlag& f = readyFlag();
     std::unique_lock<std::mutex> lock(f.mutex);
     f.set.wait(lock, [&f] { return f.ready; });
-}
-
-bool startupWindowReady() {
-    ReadyFlag& f = readyFlag();
-    std::lock_guard<std::mutex> guard(f.mutex);
-    return f.ready;
 }

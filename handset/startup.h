@@ -7,6 +7,7 @@
 
 // emulatorExit, the process's end, is the console's.
 #include "handset/services/console.h"
+#include "vm/osdep.h"
 
 // Written during start-up (command line, launcher, skin) before the window is ready; read by
 // the VM thread after it. Nothing writes them once the VM runs.
@@ -18,16 +19,14 @@ struct StartupSettings {
     bool heapSizeGiven = false; // the skin's MEMORY then does not apply
     bool launcherMode = false;  // fewer than two arguments: the launcher asks
     std::string skinPath = "./WIPISkines/default.skin";
-    void* developerLibrary = nullptr; // the "-DLL=" library
-    uint32_t timerPeriod = 1;         // ms, smallest delay of the system timer
+    uint32_t timerPeriod = 1; // ms, smallest delay of the system timer
     uint32_t maxTimerPeriod = 1000000;
-    std::string executablePath; // full path of the running program
 };
 
 StartupSettings& startupSettings();
 
-constexpr int32_t kHeapMinBytes = 92160;       // 90 KB
-constexpr int32_t kHeapMaxKb = 1258300 / 1024; // what the heap array holds
+constexpr int32_t kHeapMinBytes = 92160; // 90 KB
+constexpr int32_t kHeapMaxKb = kOsDepMaxHeapBytes / 1024;
 constexpr size_t kArgumentTextMax = 255;
 constexpr size_t kSkinPathMax = 255;
 constexpr size_t kVmThreadStackBytes = 32u << 20;
@@ -68,4 +67,3 @@ int uiThreadMain(const char* argv0);
 // the VM thread waits for it before it boots.
 void startupSetWindowReady();
 void startupWaitWindowReady();
-bool startupWindowReady();

@@ -159,10 +159,6 @@ void armEventTimer(int32_t n, int32_t ms) {
     gtimer_set(&eventTimers[n - 1], ms, eventTimerExpired);
 }
 
-bool eventTimerArmed(int32_t n) {
-    return n >= 1 && n <= 3 && gtimer_queued(&eventTimers[n - 1]);
-}
-
 void resetEventQueue() {
     {
         OsDepLockGuard lock;
@@ -207,11 +203,6 @@ bool eventStreamClose() {
     }
     queue.open = false;
     return true;
-}
-
-ThreadRecord* eventQueueParkedReader() {
-    OsDepLockGuard lock;
-    return queue.parkedReader;
 }
 
 void eventQueueSetParkedReader(ThreadRecord* thread) {

@@ -86,7 +86,6 @@ void postRepaintEvent(int32_t x, int32_t y, int32_t w, int32_t h);
 // The display's event timers 1..3 (VM thread): cancels timer n, then arms it for ms; on
 // expiry the queue receives (-1, 42, n). Other numbers are ignored.
 void armEventTimer(int32_t n, int32_t ms);
-bool eventTimerArmed(int32_t n);
 
 // Boot: the ring empty, the stream closed, no parked reader, the event timers unarmed.
 void resetEventQueue();
@@ -98,8 +97,7 @@ bool getEventWord(int32_t* word);
 // The stream's open flag: open answers false when it is open already, close when it is not.
 bool eventStreamOpen();
 bool eventStreamClose();
-// The thread parked on the stream, which writers wake; null when none.
-ThreadRecord* eventQueueParkedReader();
+// Parks a thread on the stream (null: none); writers wake it.
 void eventQueueSetParkedReader(ThreadRecord* thread);
 // A thread that goes away is no longer the parked reader.
 void eventQueueForgetThread(ThreadRecord* thread);

@@ -159,7 +159,7 @@ HM_NATIVE(Java_org_kwis_msp_lcdui_Image_decodeNextImageBasic) {
         return;
     }
     Ref source = refField(img, kImageSource), scratch = refField(img, kImageScratch);
-    uint32_t sourceLength, scratchLength;
+    uint32_t sourceLength = 0, scratchLength = 0;
     const uint8_t* state = primitiveArray(scratch, kByteArray, &scratchLength);
     if (!primitiveArray(source, kByteArray, &sourceLength) || !state ||
         scratchLength < kStateBytes) {

@@ -1,10 +1,8 @@
 #include "port/hostthread.h"
 
 #include <pthread.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -76,14 +74,4 @@ void hostLowerCurrentThreadPriority() {
     errno = 0;
     int nice = getpriority(PRIO_PROCESS, tid);
     if (errno == 0 && nice < 19) setpriority(PRIO_PROCESS, tid, nice + 1);
-}
-
-void hostSleepMs(uint32_t ms) {
-    timespec request{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-    while (nanosleep(&request, &request) != 0 && errno == EINTR) {
-    }
-}
-
-void hostYield() {
-    sched_yield();
 }

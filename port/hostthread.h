@@ -36,6 +36,3 @@ HostStackBounds hostCurrentStackBounds();
 
 // Lowers the calling thread's scheduling priority one step (below normal).
 void hostLowerCurrentThreadPriority();
-
-void hostSleepMs(uint32_t ms);
-void hostYield();

@@ -13,6 +13,8 @@ ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DHANDEMU_SANITIZE=ON -DHANDEMU_BENCH=OFF
+# The unoptimised tree inlines nothing, so every function the linker drops is really unreached.
+python3 scripts/dead_code.py build-asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600 -LE no-sanitize
 

@@ -137,21 +137,6 @@ void* lookIn(void* module, const char* name, void** from) {
     return symbol;
 }
 
-void* findSymbol(ProgramRecord* declaring, const char* name, void** from) {
-    if (void* s = lookIn(developerModule, name, from)) {
-        return s;
-    }
-    if (void* s = lookIn(moduleOf(declaring), name, from)) {
-        return s;
-    }
-    for (int i = declaring->libraryCount - 1; i >= 0; i--) {
-        if (void* s = lookIn(moduleOf(&vmPrograms[declaring->libraries[i]]), name, from)) {
-            return s;
-        }
-    }
-    return nullptr;
-}
-
 // The program whose classes hold the method's class; its current one for an image class.
 ProgramRecord* declaringProgram(const MethodRecord* m) {
     for (int i = 0; i < programCount; i++) {
@@ -276,9 +261,20 @@ void appletReset() {
     appletLibrarySerial = 0;
 }
 
-void* MV_findNativeSymbol(ProgramRecord* declaring, const char* exportName) {
-    void* from = nullptr;
-    return declaring ? findSymbol(declaring, exportName, &from) : nullptr;
+void* MV_findNativeSymbol(ProgramRecord* declaring, const char* exportName, void** from) {
+    if (!declaring) return nullptr;
+    if (void* s = lookIn(developerModule, exportName, from)) {
+        return s;
+    }
+    if (void* s = lookIn(moduleOf(declaring), exportName, from)) {
+        return s;
+    }
+    for (int i = declaring->libraryCount - 1; i >= 0; i--) {
+        if (void* s = lookIn(moduleOf(&vmPrograms[declaring->libraries[i]]), exportName, from)) {
+            return s;
+        }
+    }
+    return nullptr;
 }
 
 void* appletBindNative(MethodRecord* m) {
@@ -288,7 +284,7 @@ void* appletBindNative(MethodRecord* m) {
     }
     std::string name = buildNativeSymbol(m);
     void* from = nullptr;
-    void* symbol = findSymbol(declaring, name.c_str(), &from);
+    void* symbol = MV_findNativeSymbol(declaring, name.c_str(), &from);
     if (!symbol) {
         osDepPrintf("Not Found Method:%s\n", name.c_str());
         osDepPrintf("Native Error: 0x%x\n", unsigned(errno));

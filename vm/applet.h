@@ -35,8 +35,9 @@ void appletForgetMethods(bool (*dying)(const MethodRecord* method, void* context
 void appletReset();
 
 // The export of a library native: the developer library, the declaring program's library,
-// then the libraries of the programs it linked (the last linked first).
-void* MV_findNativeSymbol(ProgramRecord* declaring, const char* exportName);
+// then the libraries of the programs it linked (the last linked first). *from: the library
+// it was found in.
+void* MV_findNativeSymbol(ProgramRecord* declaring, const char* exportName, void** from);
 // The interpreter's binding of a native without code on its first call: the export, or null
 // when it must throw java/lang/Error (after printing why).
 void* appletBindNative(MethodRecord* method);

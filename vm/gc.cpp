@@ -387,7 +387,7 @@ void collect() {
         vmLocals = running->savedLocals;
         vmFrame = running->savedFrame;
     }
-    heapBarDraw();
+    heapNoteTops();
 }
 
 } // namespace

@@ -100,7 +100,7 @@ void rvk_heapInit() {
     handleOf(h.head)->link = 0;
     vmLog("heapStart 0x%x, end 0x%x(size %dK), IDB %dK(count %d)\n", h.start, h.end,
           int(h.usable / 1024), int(count * 8 / 1024), int(h.handleCount));
-    heapBarDraw();
+    heapNoteTops();
 }
 
 uint32_t* fixedHandleBody(Ref r) {
@@ -134,10 +134,6 @@ void freeHandle(Ref h) {
     vmHeap.freeCount++;
 }
 
-bool isHeapHandle(Ref r) {
-    return r >= vmHeap.start && r < vmHeap.end;
-}
-
 namespace {
 // Slow path: collect for a handle or for space, at most once each.
 Ref objCallocSlow(uint64_t n) {
@@ -164,7 +160,7 @@ Ref objCallocSlow(uint64_t n) {
     handleOf(h)->body = body;
     handleOf(h)->link = 0;
     linkLast(h);
-    heapBarDraw();
+    heapNoteTops();
     return h;
 }
 } // namespace
@@ -225,7 +221,7 @@ Ref rvk_allocSysBytes(uint32_t bytes, int programIndex) {
         bodyOf(r)[0] |= kHeaderSystem;
         ObjectHandle* h = handleOf(r);
         h->link = (h->link & ~kHandleTagMask) | (uint32_t(programIndex + 1) & kHandleTagMask);
-        heapBarDraw();
+        heapNoteTops();
     }
     return r;
 }
@@ -247,10 +243,6 @@ ClassSlot* rvk_getClass(Ref obj) {
     return classAt(headerClassIndex(headerOf(obj)));
 }
 
-void setObjectClass(Ref obj, ClassSlot* cls) {
-    bodyOf(obj)[0] |= cls->index << kHeaderClassShift;
-}
-
 void* memCheckAlloc(uint32_t bytes) {
     if (bytes == 0) {
         vmLog("memCheckAlloc : argu size 0\n");
@@ -268,7 +260,7 @@ void* memCheckAlloc(uint32_t bytes) {
         }
     }
     vmHeap.pSpaceTop -= uint32_t(n);
-    heapBarDraw();
+    heapNoteTops();
     return arenaAt(vmHeap.pSpaceTop);
 }
 
@@ -285,7 +277,7 @@ void scratchRelease(uint32_t mark) {
         std::memset(arenaAt(vmHeap.pSpaceTop), 0, mark - vmHeap.pSpaceTop);
     }
     vmHeap.pSpaceTop = mark;
-    heapBarDraw();
+    heapNoteTops();
 }
 
 void memCheckTakeAll(void** address, uint32_t* size) {
@@ -298,7 +290,7 @@ void memCheckTakeAll(void** address, uint32_t* size) {
     }
     uint32_t n = (gap - vmHeap.reserve) & ~3u;
     vmHeap.pSpaceTop -= n;
-    heapBarDraw();
+    heapNoteTops();
     *address = arenaAt(vmHeap.pSpaceTop);
     *size = n;
 }

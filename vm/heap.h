@@ -9,6 +9,7 @@
 
 #include "vm/class_records.h"
 #include "vm/object.h"
+#include "vm/osdep.h"
 
 struct Heap {
     uint32_t start = 0;     // first byte of object space
@@ -25,6 +26,7 @@ struct Heap {
     Ref freeList = 0;
     uint32_t freeCount = 0;
     uint32_t handleTableBlock = 0; // pSpace offset of the handle table block
+    uint32_t peak = 0;             // most bytes in use at once since the boot
 };
 extern Heap vmHeap;
 
@@ -46,13 +48,24 @@ inline Ref handleNext(Ref r) {
     return handleOf(r)->link & ~kHandleTagMask;
 }
 
-// The heap band of the handset window: the VM thread stores the two sizes after every change
-// of a top; the window reads them on its own schedule.
+// The heap's figures, which the VM thread keeps after every change of a top: the bytes of
+// object space and of scratch space (for the window's heap band, which does not read them
+// yet) and the peak of their sum, the "Max memory Used" of the exit statistics.
 extern std::atomic<uint32_t> heapBarObjectBytes;
 extern std::atomic<uint32_t> heapBarScratchBytes;
-inline void heapBarDraw() {
-    heapBarObjectBytes.store(vmHeap.oSpaceTop - vmHeap.start, std::memory_order_relaxed);
-    heapBarScratchBytes.store(vmHeap.end - vmHeap.pSpaceTop, std::memory_order_relaxed);
+inline void heapNotePeak(uint32_t used) {
+    // Only a new peak costs a call; the peak can rise only so often before the heap is full.
+    if (used > vmHeap.peak) [[unlikely]] {
+        vmHeap.peak = used;
+        osDepNoteMemoryUsed(int32_t(used));
+    }
+}
+inline void heapNoteTops() {
+    const uint32_t objects = vmHeap.oSpaceTop - vmHeap.start;
+    const uint32_t scratch = vmHeap.end - vmHeap.pSpaceTop;
+    heapBarObjectBytes.store(objects, std::memory_order_relaxed);
+    heapBarScratchBytes.store(scratch, std::memory_order_relaxed);
+    heapNotePeak(objects + scratch);
 }
 
 // Largest array length the heap hands out.
@@ -92,6 +105,7 @@ inline bool tryAllocate(uint64_t bytes, Ref& handle, uint32_t*& bodyWords) {
     h.tail = r;
     // Only the object top moved.
     heapBarObjectBytes.store(uint32_t(end) - h.start, std::memory_order_relaxed);
+    heapNotePeak(uint32_t(end) - h.start + (h.end - h.pSpaceTop));
     handle = r;
     bodyWords = reinterpret_cast<uint32_t*>(base + body);
     return true;
@@ -145,10 +159,8 @@ Ref rvk_allocSysBytes(uint32_t bytes, int programIndex);
 void rvk_releaseSysObject(Ref obj);
 void unrootProgramArrays(int programIndex);
 ClassSlot* rvk_getClass(Ref obj);
-void setObjectClass(Ref obj, ClassSlot* cls);
 Ref takeHandle();
 void freeHandle(Ref h);
-bool isHeapHandle(Ref r);
 // In the handle table and on a handle boundary: what the collector takes for a reference.
 inline bool isHandleTableEntry(Ref r) {
     return r >= vmHeap.firstHandle && r < vmHeap.handleLimit && ((r - vmHeap.firstHandle) & 7) == 0;

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "vm/fatal.h"
 #include "vm/hashset.h"
@@ -10,7 +9,6 @@
 const char* keyInit;
 const char* keyRun;
 const char* keyClinit;
-const char* keyHandle;
 
 namespace {
 HashSet* imageNameTable;
@@ -78,14 +76,10 @@ void internInit(HashSet* imageNames, HashSet* imageKeys) {
     keyInit = internKeyString("()V+<init>");
     keyRun = internKeyString("()V+run");
     keyClinit = internKeyString("()V+<clinit>");
-    keyHandle = internKeyString("I+handle");
 }
 
 HashSet* internDynamicNames() {
     return dynamicNames;
-}
-HashSet* internDynamicKeys() {
-    return dynamicKeys;
 }
 
 const char* internName(const char* name) {
@@ -110,11 +104,6 @@ const char* internUtf8Name(const uint8_t* constant) {
 
 const char* internKeyString(const char* key) {
     return lookupOrAdd(imageKeyTable, dynamicKeys, key, std::strlen(key), false);
-}
-
-const char* internKey(const char* signature, const char* name) {
-    std::string key = std::string(signature) + "+" + name;
-    return internKeyString(key.c_str());
 }
 
 const char* internKeyUtf8(const uint8_t* descriptor, const uint8_t* name) {

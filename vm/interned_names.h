@@ -19,7 +19,6 @@ const char* internPackage(const char* className);
 // A class-file Utf8 constant (u2 big-endian length, then the bytes), interned as raw bytes so
 // that distinct non-ASCII names stay distinct.
 const char* internUtf8Name(const uint8_t* constant);
-const char* internKey(const char* signature, const char* name);
 const char* internKeyString(const char* key);
 const char* internKeyUtf8(const uint8_t* descriptor, const uint8_t* name);
 
@@ -27,8 +26,6 @@ const char* internKeyUtf8(const uint8_t* descriptor, const uint8_t* name);
 extern const char* keyInit;   // "()V+<init>"
 extern const char* keyRun;    // "()V+run"
 extern const char* keyClinit; // "()V+<clinit>"
-extern const char* keyHandle; // "I+handle"
 
-// The dynamic tables (tests and the image tool read them).
+// The dynamic table of names (tests read it).
 HashSet* internDynamicNames();
-HashSet* internDynamicKeys();

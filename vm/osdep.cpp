@@ -9,7 +9,6 @@
 
 #include "handset/services/handset_events.h"
 #include "handset/services/service_hooks.h"
-#include "port/hostthread.h"
 #include "port/hosttimer.h"
 
 namespace {
@@ -20,7 +19,6 @@ uint32_t systemTimer; // guarded by the global lock
 
 int32_t heapSize = kOsDepDefaultHeapBytes;
 std::atomic<int32_t> maxMemoryUsed{0};
-alignas(64) uint8_t heapArray[kOsDepHeapArrayBytes];
 
 struct WakeState {
     std::mutex mutex;
@@ -32,10 +30,6 @@ WakeState& wakeState() {
     return *state;
 }
 
-OsDepStackBounds vmStack;
-std::atomic<bool> vmThreadKnown{false};
-thread_local bool onVmThread = false;
-
 void timerFired(uint32_t id, void*) {
     osDepTimerCallback(id);
 }
@@ -45,13 +39,6 @@ void timerFired(uint32_t id, void*) {
 void osDepSetTimerRange(uint32_t periodMs, uint32_t maxPeriodMs) {
     maxTimerPeriod = maxPeriodMs;
     timerPeriod = std::min(std::max<uint32_t>(periodMs, 1), maxPeriodMs);
-}
-
-uint32_t osDepTimerPeriod() {
-    return timerPeriod;
-}
-uint32_t osDepMaxTimerPeriod() {
-    return maxTimerPeriod;
 }
 
 void osDepSetTimer(int64_t ms) {
@@ -108,7 +95,7 @@ void osDepVmStopped() {}
 void osDepDelayHook() {}
 
 void osDepSetHeapSize(int32_t bytes) {
-    heapSize = std::clamp<int32_t>(bytes, 0, kOsDepHeapArrayBytes);
+    heapSize = std::clamp<int32_t>(bytes, 0, kOsDepMaxHeapBytes);
 }
 
 int32_t osDepHeapSize() {
@@ -117,12 +104,6 @@ int32_t osDepHeapSize() {
 
 int32_t osDepHeapUsableSize() {
     return heapSize <= 0 ? 0 : (heapSize - 1) / 4 * 4;
-}
-
-void osDepGetHeap(uint8_t** address, int32_t* size) {
-    std::memset(heapArray, 0, static_cast<size_t>(heapSize));
-    *address = heapArray;
-    *size = heapSize;
 }
 
 void osDepNoteMemoryUsed(int32_t bytes) {
@@ -158,22 +139,6 @@ void osDepWakeVm() {
         w.pending = true;
     }
     w.changed.notify_one();
-}
-
-void osDepRecordVmThread() {
-    HostStackBounds bounds = hostCurrentStackBounds();
-    vmStack.low = bounds.low;
-    vmStack.high = bounds.high;
-    onVmThread = true;
-    vmThreadKnown = true;
-}
-
-OsDepStackBounds osDepVmStackBounds() {
-    return vmThreadKnown ? vmStack : OsDepStackBounds{};
-}
-
-bool osDepOnVmThread() {
-    return onVmThread;
 }
 
 void osDepFatal(const char* text) {

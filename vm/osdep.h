@@ -13,8 +13,6 @@
 // System timer. The range is the host timer's smallest period (at least 1 ms) and largest
 // period; start-up sets it from the host's capabilities.
 void osDepSetTimerRange(uint32_t periodMs, uint32_t maxPeriodMs);
-uint32_t osDepTimerPeriod();
-uint32_t osDepMaxTimerPeriod();
 // Arms the one system timer for ms (clamped to the range), replacing a pending one. When it
 // fires, handset event 5 (handsetPostEvent) asks the VM thread to run the due timers.
 void osDepSetTimer(int64_t ms);
@@ -31,15 +29,13 @@ void osDepShutdown();
 void osDepVmStopped();
 void osDepDelayHook();
 
-// Heap block. The heap is the first heap-size bytes of one array reserved at start.
-constexpr int32_t kOsDepHeapArrayBytes = 1258300;
+// Heap size. The heap itself lies in the arena (arenaInit); this is only its size.
+constexpr int32_t kOsDepMaxHeapBytes = 1258300;
 constexpr int32_t kOsDepDefaultHeapBytes = 524288;
 void osDepSetHeapSize(int32_t bytes);
 int32_t osDepHeapSize();
-// (heap size - 1) rounded down to a multiple of 4: what the heap can use of the block.
+// (heap size - 1) rounded down to a multiple of 4: what the heap can use.
 int32_t osDepHeapUsableSize();
-// Zeroes the heap and answers its address and size.
-void osDepGetHeap(uint8_t** address, int32_t* size);
 
 // High-water mark printed by osDepShutdown.
 void osDepNoteMemoryUsed(int32_t bytes);
@@ -52,15 +48,6 @@ void osDepSleep();
 // The same wait with a timeout of its own; answers true when a wake ended it.
 bool osDepWaitForWake(uint32_t timeoutMs);
 void osDepWakeVm();
-
-// The VM thread: start-up records it before the VM runs; the collector scans its stack.
-struct OsDepStackBounds {
-    uintptr_t low = 0;
-    uintptr_t high = 0;
-};
-void osDepRecordVmThread();
-OsDepStackBounds osDepVmStackBounds();
-bool osDepOnVmThread();
 
 // Console (osDepPrintf and the rest: handset/services/console.h).
 void osDepFatal(const char* text);

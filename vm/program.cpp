@@ -209,7 +209,7 @@ void giveUp(ProgramRecord* p) {
     freeClassTable(p);
     p->classArea = 0;
     scratchRelease(p->heapMark);
-    heapBarDraw();
+    heapNoteTops();
     scratchTop = vmHeap.pSpaceTop;
 }
 
@@ -420,7 +420,7 @@ void retractTable() {
         highest--;
     }
     scratchRelease(vmPrograms[highest + 1].heapMark);
-    heapBarDraw();
+    heapNoteTops();
     programCount = highest + 1;
     scratchTop = vmHeap.pSpaceTop;
 }

@@ -164,14 +164,6 @@ void gthread_exit();
 void gthread_kill(ThreadRecord* thread);
 void gthread_stop(ThreadRecord* thread);
 
-// The timer queue on a thread's own timeout record.
-inline int gtimer_setForThread(ThreadRecord* thread, int64_t ms, TimerCallback callback) {
-    return gtimer_set(&thread->timeout, ms, callback);
-}
-inline void gtimer_cancelForThread(ThreadRecord* thread) {
-    gtimer_cancel(&thread->timeout);
-}
-
 // Saves the running registers into the current record, or loads them from it.
 void gthread_saveRegisters(ThreadRecord* t);
 void gthread_loadRegisters(const ThreadRecord* t);

@@ -179,18 +179,6 @@ ZipError ZipArchive::forEachEntry(const Visitor& visit) const {
     return ZipError::None;
 }
 
-ZipError ZipArchive::find(std::string_view name, ZipMember* member) const {
-    bool found = false;
-    ZipError error = forEachEntry([&](std::string_view entry, const ZipMember& m) {
-        if (entry != name) return true;
-        *member = m;
-        found = true;
-        return false;
-    });
-    if (error != ZipError::None) return error;
-    return found ? ZipError::None : ZipError::NotFound;
-}
-
 ZipError ZipArchive::read(const ZipMember& member, std::string_view name, uint8_t* output,
                           size_t outputSize, InflateError* inflateError) const {
     if (!open_) return ZipError::NoEndRecord;

@@ -60,9 +60,6 @@ public:
     using Visitor = std::function<bool(std::string_view name, const ZipMember& member)>;
     ZipError forEachEntry(const Visitor& visit) const;
 
-    // The first entry of that name (exact bytes) in directory order.
-    ZipError find(std::string_view name, ZipMember* member) const;
-
     // Reads the member of that name into output, which must be exactly its uncompressed size,
     // and checks its CRC-32. When the data does not inflate, *inflateError says why.
     ZipError read(const ZipMember& member, std::string_view name, uint8_t* output,

@@ -196,12 +196,6 @@ const char* JarFile_readEntry(const char* name, Ref* array, int32_t* size) {
     return nullptr;
 }
 
-const char* JarFile_readClass(const char* className, Ref* array, int32_t* size) {
-    std::string fileName;
-    if (!classFileName(className, &fileName)) return kClassNotFound;
-    return JarFile_readEntry(fileName.c_str(), array, size);
-}
-
 const char* JarFile_readClassBytes(const char* className, std::vector<uint8_t>* bytes) {
     std::string fileName;
     if (!classFileName(className, &fileName)) return kClassNotFound;

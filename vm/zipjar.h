@@ -57,7 +57,6 @@ const char* JarFile_readData(const JarEntry* entry, uint8_t* out, uint32_t size)
 // size, or "java/lang/ClassNotFoundException" (also for a missing resource),
 // "java/lang/OutOfMemoryError" or "java/io/IOException".
 const char* JarFile_readEntry(const char* name, Ref* array, int32_t* size);
-// The class file of a class ("p/Q" reads "p/Q.class"; at most 127 characters with ".class").
-const char* JarFile_readClass(const char* className, Ref* array, int32_t* size);
-// The same into host memory: the loader's way to read class files (vmLoaderHooks.readClass).
+// The class file of a class into host memory ("p/Q" reads "p/Q.class"; at most 127
+// characters with ".class"): the loader's way to read class files (vmLoaderHooks.readClass).
 const char* JarFile_readClassBytes(const char* className, std::vector<uint8_t>* bytes);

@@ -82,10 +82,6 @@ int32_t fontLibraryBind(const char* name) {
     return fontLibraryBindIn(programLibraryFolder(), name);
 }
 
-bool fontLibraryBound() {
-    return bound.handle != nullptr;
-}
-
 // Unbound (only before the skin is loaded, or in tools without a skin) the wrappers answer
 // an empty font instead of jumping through a null pointer.
 int32_t MH_fntGetFont(int32_t face, int32_t style, int32_t size) {

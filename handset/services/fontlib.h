@@ -38,7 +38,6 @@ int32_t fontLibraryBindIn(const std::string& folder, const char* name);
 std::string programLibraryFolder();
 // The file name that `name` maps to, or "" when the name is refused.
 std::string fontLibraryFileName(const char* name);
-bool fontLibraryBound();
 
 int32_t MH_fntGetFont(int32_t face, int32_t style, int32_t size);
 int32_t MH_fntGetFontHeight(int32_t font);

@@ -133,19 +133,6 @@ int32_t ucs2Ksc5601Length(const uint16_t* values, int32_t count) {
     return length;
 }
 
-int32_t ksc5601CharCount(const uint8_t* bytes, int32_t count) {
-    int32_t chars = 0;
-    for (int32_t i = 0; i < count; ++chars) {
-        if (bytes[i] >= 0x80) {
-            if (i + 1 >= count) break;
-            i += 2;
-        } else {
-            i += 1;
-        }
-    }
-    return chars;
-}
-
 uint16_t ksc5601DecodeChar(const uint8_t* p, int32_t, int32_t* byteCount) {
     if (p[0] >= 0x80) {
         if (byteCount) *byteCount = 2;
@@ -239,17 +226,4 @@ void KscToUtf8Stream::feed(const char* bytes, size_t count, std::string& out) {
             appendUtf8(out, 0xFFFD);
         }
     }
-}
-
-void KscToUtf8Stream::finish(std::string& out) {
-    if (pendingLead_ >= 0) appendUtf8(out, 0xFFFD);
-    pendingLead_ = -1;
-}
-
-std::string kscToUtf8(std::string_view bytes) {
-    std::string out;
-    KscToUtf8Stream stream;
-    stream.feed(bytes.data(), bytes.size(), out);
-    stream.finish(out);
-    return out;
 }

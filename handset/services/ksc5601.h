@@ -22,7 +22,6 @@ int32_t ksc5601StringToUcs2(const uint8_t* bytes, int32_t count, uint16_t* out, 
 int32_t ucs2StringToKsc5601(const uint16_t* values, int32_t count, uint8_t* out, int32_t outLength);
 // Bytes that ucs2StringToKsc5601 would write.
 int32_t ucs2Ksc5601Length(const uint16_t* values, int32_t count);
-int32_t ksc5601CharCount(const uint8_t* bytes, int32_t count);
 // The character at p (a lead byte takes the next byte with it); byteCount gets 1 or 2.
 uint16_t ksc5601DecodeChar(const uint8_t* p, int32_t ignored, int32_t* byteCount);
 
@@ -33,17 +32,13 @@ uint16_t ksc5601DecodeChar(const uint8_t* p, int32_t ignored, int32_t* byteCount
 const char* ksc(const char* utf8) __attribute__((format_arg(1)));
 std::string utf8ToKsc(std::string_view utf8);
 
-// KS C 5601 (read as code page 949, as a Korean console does) to UTF-8, for the console and
-// tests. Bytes that form no character become U+FFFD.
-std::string kscToUtf8(std::string_view bytes);
-
-// The same conversion fed piece by piece: a lead byte at the end of one piece waits for the
-// trail byte at the start of the next (Java console output comes a byte at a time).
+// KS C 5601 (read as code page 949, as a Korean console does) to UTF-8, fed piece by piece
+// for the console: bytes that form no character become U+FFFD, and a lead byte at the end of
+// one piece waits for the trail byte at the start of the next (Java console output comes a
+// byte at a time).
 class KscToUtf8Stream {
 public:
     void feed(const char* bytes, size_t count, std::string& out);
-    // Ends the stream: a lead byte still waiting becomes U+FFFD.
-    void finish(std::string& out);
 
 private:
     int pendingLead_ = -1;

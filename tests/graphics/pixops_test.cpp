@@ -1,9 +1,17 @@
 // Blend, exclusive or and dotted strokes give the documented pixel values.
 #include <gtest/gtest.h>
 
+#include "graphics/pixop_kernels.h"
 #include "tests/graphics/canvas.h"
 
 namespace {
+
+// One pixel through the function object the loops use for the binding.
+uint32_t applyOp(PixelOpBinding binding, uint32_t s, uint32_t d) {
+    uint32_t result = 0;
+    gfxk::withOp(binding, [&](auto op) { result = op(s, d); });
+    return result;
+}
 
 class PixelOps : public ::testing::Test {
 protected:
@@ -37,10 +45,8 @@ TEST_F(PixelOps, BlendValues) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
-        PixelOp op = pixop_select(kPixOpBlend, c.level);
-        ASSERT_NE(op, nullptr);
-        EXPECT_EQ(op(c.src, c.dst, c.level), c.want);
-        // The context path (the loops the primitives use) agrees with the selected function.
+        EXPECT_EQ(applyOp({kPixOpBlend, c.level}, c.src, c.dst), c.want);
+        // The context path (the loops the primitives use) agrees with the operation.
         Canvas canvas(3, 2, uint16_t(c.dst));
         GraphicsContext ctx = contextFor(canvas, uint16_t(c.src));
         gfx_set_context(&ctx, kGfxItemBlendLevel, c.level);
@@ -52,18 +58,18 @@ TEST_F(PixelOps, BlendValues) {
     }
 }
 
-TEST_F(PixelOps, SelectorCodes) {
-    EXPECT_EQ(pixop_select(1, 0)(0xF0F0, 0xFF00, 0), 0xF000);
-    EXPECT_EQ(pixop_select(2, 0)(0xF0F0, 0xFF00, 0), 0xFFF0);
-    EXPECT_EQ(pixop_select(3, 0)(0xF0F0, 0xFF00, 0), 0x0FF0);
-    EXPECT_EQ(pixop_select(0, 0), nullptr);
-    EXPECT_EQ(pixop_select(4, 0), nullptr);
-    EXPECT_NE(pixop_select(10, 100), pixop_select(10, 128));
+TEST_F(PixelOps, OperationCodes) {
+    EXPECT_EQ(applyOp({1, 0}, 0xF0F0, 0xFF00), 0xF000u);
+    EXPECT_EQ(applyOp({2, 0}, 0xF0F0, 0xFF00), 0xFFF0u);
+    EXPECT_EQ(applyOp({3, 0}, 0xF0F0, 0xFF00), 0x0FF0u);
+    // Codes without an operation store the source.
+    EXPECT_EQ(applyOp({0, 0}, 0xF0F0, 0xFF00), 0xF0F0u);
+    EXPECT_EQ(applyOp({4, 0}, 0xF0F0, 0xFF00), 0xF0F0u);
     int32_t counter = 0;
-    PixelOp dotted = pixop_select(11, 0);
-    std::vector<int32_t> got;
-    for (int i = 0; i < 6; ++i) got.push_back(dotted(1, 0, reinterpret_cast<intptr_t>(&counter)));
-    EXPECT_EQ(got, (std::vector<int32_t>{0, 1, 1, 0, 0, 1}));
+    std::vector<uint32_t> got;
+    for (int i = 0; i < 6; ++i)
+        got.push_back(applyOp({11, reinterpret_cast<intptr_t>(&counter)}, 1, 0));
+    EXPECT_EQ(got, (std::vector<uint32_t>{0, 1, 1, 0, 0, 1}));
 }
 
 TEST_F(PixelOps, DottedStrokePattern) {

@@ -155,11 +155,9 @@ TEST(Ksc5601, StringsFollowTheLeadByteRule) {
     EXPECT_EQ(values[1], 0xAC00);
     EXPECT_EQ(values[2], 0x42);
     EXPECT_EQ(ksc5601StringToUcs2(mixed, 4, values, 2), kKscShortBuffer);
-    EXPECT_EQ(ksc5601CharCount(mixed, 4), 3);
 
     const uint8_t cut[] = {0x41, 0xB0}; // a lead byte at the end is dropped
     EXPECT_EQ(ksc5601StringToUcs2(cut, 2, values, 4), 1);
-    EXPECT_EQ(ksc5601CharCount(cut, 2), 1);
     EXPECT_EQ(ksc5601StringToUcs2(cut, 0, values, 0), 0);
 
     const uint16_t text[] = {0x41, 0xAC00};
@@ -211,9 +209,14 @@ TEST(Ksc5601, ConsoleDecodingShowsUtf8) {
          "\xEF\xBF\xBD"
          "A"}, // a lead byte without its trail keeps the next byte
         {"\x80\xFF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"\xB0", "\xEF\xBF\xBD"},
+        {"\xB0", ""}, // a lead byte at the end waits for its trail
     };
-    for (const Case& c : cases) EXPECT_EQ(kscToUtf8(c.bytes), c.utf8);
+    for (const Case& c : cases) {
+        KscToUtf8Stream stream;
+        std::string out;
+        stream.feed(c.bytes.data(), c.bytes.size(), out);
+        EXPECT_EQ(out, c.utf8);
+    }
 
     KscToUtf8Stream stream;
     std::string out;

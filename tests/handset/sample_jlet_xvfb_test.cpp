@@ -1,8 +1,9 @@
 // The sample Jlet in Handemu on a real X server (Xvfb): the launcher starts it, it shows on
 // the default skin's LCD, and a click on a skin key and a PC key sent with xdotool change the
 // screen; the skin's END key ends the program and the process exits 0. The screenshots are
-// left in the test's folder: "sample_start.png", "sample_digit.png", "sample_moved.png". An
-// unknown Jlet class ends the process with status 0 too.
+// left in the test's folder: "sample_start.png", "sample_digit.png", "sample_moved.png". File >
+// Exit prints the memory statistics of the run; an unknown Jlet class ends the process with
+// status 0 too.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -26,6 +27,15 @@ int differingPixels(const QImage& a, const QImage& b) {
     return n;
 }
 
+// Handemu running the sample Jlet on the X server, in its own folder; its output in *out.
+pid_t spawnSample(const XServer& x, int* out) {
+    fs::path home = fs::current_path() / "sample_jlet_run";
+    fs::create_directories(home);
+    return spawn({HANDEMU_BINARY, "-classpath", SAMPLE_JAR, "-SKIN=" DEFAULT_SKIN,
+                  "org.kwis.msp.lcdui.Main", "SampleJlet"},
+                 x.handemuEnvironment(QT_XCB_LEAKS), home.string(), out);
+}
+
 TEST(SampleJletUnderXvfb, RunsOnTheSkinAndEndsOnTheEndKey) {
     for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/import", "/usr/bin/xdotool"})
         if (!fs::exists(tool)) GTEST_SKIP() << "needs " << tool;
@@ -34,12 +44,8 @@ TEST(SampleJletUnderXvfb, RunsOnTheSkinAndEndsOnTheEndKey) {
     SkinPicture picture;
     ASSERT_TRUE(bmpReadFile(DEFAULT_PICTURE, picture));
 
-    fs::path home = fs::current_path() / "sample_jlet_run";
-    fs::create_directories(home);
     int out = -1;
-    pid_t emu = spawn({HANDEMU_BINARY, "-classpath", SAMPLE_JAR, "-SKIN=" DEFAULT_SKIN,
-                       "org.kwis.msp.lcdui.Main", "SampleJlet"},
-                      x.handemuEnvironment(QT_XCB_LEAKS), home.string(), &out);
+    pid_t emu = spawnSample(x, &out);
     ASSERT_GT(emu, 0);
     EXPECT_EQ(waitForLine(out, "lcdui.Main Start :", 20000), "lcdui.Main Start :SampleJlet");
 
@@ -75,6 +81,39 @@ TEST(SampleJletUnderXvfb, RunsOnTheSkinAndEndsOnTheEndKey) {
     ASSERT_TRUE(click(242, 460));
     EXPECT_EQ(waitForLine(out, "sample: ", 10000), "sample: end");
     EXPECT_EQ(waitExit(emu, 15000), 0);
+    close(out);
+}
+
+// File > Exit while the sample runs: the end message, then the memory statistics, whose peak
+// is what the sample's run had in use at most, and status 1.
+TEST(SampleJletUnderXvfb, FileExitPrintsThePeakOfTheRun) {
+    for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/import", "/usr/bin/xdotool"})
+        if (!fs::exists(tool)) GTEST_SKIP() << "needs " << tool;
+    XServer x;
+    ASSERT_TRUE(x.up()) << "Xvfb did not start";
+    SkinPicture picture;
+    ASSERT_TRUE(bmpReadFile(DEFAULT_PICTURE, picture));
+    int out = -1;
+    pid_t emu = spawnSample(x, &out);
+    ASSERT_GT(emu, 0);
+    EXPECT_EQ(waitForLine(out, "lcdui.Main Start :", 20000), "lcdui.Main Start :SampleJlet");
+    QImage screen;
+    ASSERT_GE(waitForSampleCard(x, picture, "sample_exit.png", screen).x(), 0);
+
+    std::string handset = x.windowId("Handemu Emulator", 5000);
+    ASSERT_FALSE(handset.empty());
+    ASSERT_TRUE(x.xdotool("windowfocus --sync " + handset + " key alt+f"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(x.xdotool("key Return"));
+    EXPECT_EQ(waitForLine(out, "RVK", 10000), "RVK을 종료합니다.");
+    EXPECT_EQ(waitForLine(out, "Total Memory : ", 5000), "Total Memory : 524284");
+    std::string peak = waitForLine(out, "Max memory Used : ", 5000);
+    ASSERT_EQ(peak.rfind("Max memory Used : ", 0), 0u) << peak;
+    long bytes = std::stol(peak.substr(18));
+    // The class image's boot alone takes some kilobytes; nothing exceeds the heap.
+    EXPECT_GT(bytes, 4096);
+    EXPECT_LE(bytes, 524284);
+    EXPECT_EQ(waitExit(emu, 15000), 1);
     close(out);
 }
 

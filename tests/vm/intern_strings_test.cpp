@@ -33,7 +33,7 @@ TEST_F(InternTest, SameNameSamePointerAndImageTextsFirst) {
     const char* b = internName(std::string("some/New").c_str());
     EXPECT_EQ(a, b);
     EXPECT_EQ(internDynamicNames()->count, before + 1);
-    EXPECT_EQ(internKey("()V", "run"), internKeyString("()V+run"));
+    EXPECT_EQ(internKeyString("()V+run"), keyRun);
     EXPECT_EQ(internKeyString("()I+length"), rvk_findMethod(vmClassString, "()I+length")->key);
     auto desc = utf8Constant("()V"), name = utf8Constant("run");
     EXPECT_EQ(internKeyUtf8(desc.data(), name.data()), keyRun);
@@ -54,9 +54,10 @@ TEST_F(InternTest, PackagesAndLongKeys) {
     EXPECT_EQ(internPackage("Plain"), nullptr);
     EXPECT_EQ(internPackage("a/b/C"), internName("a/b"));
     std::string longName(3000, 'x');
-    const char* key = internKey("()V", longName.c_str());
+    const std::string text = "()V+" + longName;
+    const char* key = internKeyString(text.c_str());
     EXPECT_EQ(std::strlen(key), 3004u);
-    EXPECT_EQ(key, internKey("()V", longName.c_str()));
+    EXPECT_EQ(key, internKeyString(std::string(text).c_str()));
 }
 
 TEST(HashSetTest, GrowsAtFourFifthsAndReusesTombstones) {
@@ -184,7 +185,8 @@ TEST_F(StringsTest, StringConstantsDecodeModifiedUtf8) {
         for (size_t i = 0; i < c.chars.size(); i++) {
             EXPECT_EQ(chars[i], c.chars[i]);
         }
-        EXPECT_FALSE(isHeapHandle(s)) << "permanent strings live outside the heap";
+        EXPECT_FALSE(s >= vmHeap.start && s < vmHeap.end)
+            << "permanent strings live outside the heap";
     }
 }
 

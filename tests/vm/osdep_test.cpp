@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "handset/services/ksc5601.h"
-#include "port/hostthread.h"
 #include "port/hosttimer.h"
 #include "vm/vmlog.h"
 
@@ -124,31 +123,6 @@ TEST(OsDepWake, WakeBeforeTheWaitIsKeptOnce) {
     EXPECT_FALSE(osDepWaitForWake(10));
 }
 
-TEST(OsDepVmThread, RecordsTheStackOfTheVmThread) {
-    struct Seen {
-        OsDepStackBounds bounds;
-        uintptr_t local;
-        bool onVm;
-    } seen{};
-    HostThread vm;
-    ASSERT_TRUE(vm.start(
-        [](void* raw) {
-            auto* s = static_cast<Seen*>(raw);
-            osDepRecordVmThread();
-            int here = 0;
-            s->local = reinterpret_cast<uintptr_t>(&here);
-            s->bounds = osDepVmStackBounds();
-            s->onVm = osDepOnVmThread();
-        },
-        &seen, 16u << 20));
-    vm.join();
-    EXPECT_TRUE(seen.onVm);
-    EXPECT_FALSE(osDepOnVmThread());
-    EXPECT_GE(seen.bounds.high - seen.bounds.low, 16u << 20);
-    EXPECT_GT(seen.local, seen.bounds.low);
-    EXPECT_LT(seen.local, seen.bounds.high);
-}
-
 TEST(OsDepShutdown, PrintsTheStatisticsAndResetsTheCounter) {
     osDepSetHeapSize(kOsDepDefaultHeapBytes);
     osDepNoteMemoryUsed(1234);
@@ -161,20 +135,12 @@ TEST(OsDepShutdown, PrintsTheStatisticsAndResetsTheCounter) {
                    "Total Memory : 524284\nMax memory Used : 0\n\n\n");
 }
 
-TEST(OsDepHeap, HandsOutTheZeroedHeapBlock) {
+TEST(OsDepHeap, SizeIsKeptWithinItsLimit) {
     osDepSetHeapSize(92160);
-    uint8_t* heap = nullptr;
-    int32_t size = 0;
-    osDepGetHeap(&heap, &size);
-    ASSERT_NE(heap, nullptr);
-    EXPECT_EQ(size, 92160);
-    std::memset(heap, 0xAB, 92160);
-    osDepGetHeap(&heap, &size);
-    EXPECT_EQ(heap[0], 0);
-    EXPECT_EQ(heap[92159], 0);
+    EXPECT_EQ(osDepHeapSize(), 92160);
     EXPECT_EQ(osDepHeapUsableSize(), 92156);
-    osDepSetHeapSize(kOsDepHeapArrayBytes + 1); // never more than the array
-    EXPECT_EQ(osDepHeapSize(), kOsDepHeapArrayBytes);
+    osDepSetHeapSize(kOsDepMaxHeapBytes + 1); // never more than the array
+    EXPECT_EQ(osDepHeapSize(), kOsDepMaxHeapBytes);
     osDepSetHeapSize(kOsDepDefaultHeapBytes);
 }
 

@@ -114,7 +114,6 @@ VmRunResult runVm(const VmRunOptions& options) {
         osDepLockInit();
         osDepSetTimerRange(1, 1000000);
     });
-    osDepRecordVmThread();
     vmClassImage = &builtinClassImage();
     setHeapSize(options.heapBytes);
     writeTestEnvironment(options.classPath);

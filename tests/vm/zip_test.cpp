@@ -115,12 +115,25 @@ TestArchive sampleArchive() {
     return a;
 }
 
+// The first entry of that name (exact bytes) in directory order.
+ZipError findMember(const ZipArchive& zip, std::string_view name, ZipMember* member) {
+    bool found = false;
+    ZipError error = zip.forEachEntry([&](std::string_view entry, const ZipMember& m) {
+        if (entry != name) return true;
+        *member = m;
+        found = true;
+        return false;
+    });
+    if (error != ZipError::None) return error;
+    return found ? ZipError::None : ZipError::NotFound;
+}
+
 // Opens an archive in memory and reads the named member.
 ZipError readMember(const Bytes& archive, const std::string& name, Bytes* data = nullptr) {
     ZipArchive zip = ZipArchive::overMemory(archive.data(), archive.size());
     if (ZipError e = zip.open(); e != ZipError::None) return e;
     ZipMember m;
-    if (ZipError e = zip.find(name, &m); e != ZipError::None) return e;
+    if (ZipError e = findMember(zip, name, &m); e != ZipError::None) return e;
     Bytes out(m.uncompressedSize);
     ZipError e = zip.read(m, name, out.data(), out.size());
     if (data) *data = out;
@@ -272,7 +285,7 @@ TEST(ZipArchiveRead, OutputOfAnotherSizeIsRefused) {
     ZipArchive zip = ZipArchive::overMemory(bytes.data(), bytes.size());
     ASSERT_EQ(zip.open(), ZipError::None);
     ZipMember m;
-    ASSERT_EQ(zip.find("Main.class", &m), ZipError::None);
+    ASSERT_EQ(findMember(zip, "Main.class", &m), ZipError::None);
     Bytes out(m.uncompressedSize + 1);
     EXPECT_EQ(zip.read(m, "Main.class", out.data(), out.size()), ZipError::SizeMismatch);
 }
@@ -296,7 +309,7 @@ TEST(ZipArchiveFile, FileShortenedAfterOpeningFailsTheRead) {
     ZipArchive zip = ZipArchive::overFile(fd);
     ASSERT_EQ(zip.open(), ZipError::None);
     ZipMember m;
-    ASSERT_EQ(zip.find("Main.class", &m), ZipError::None);
+    ASSERT_EQ(findMember(zip, "Main.class", &m), ZipError::None);
     truncate(file.c_str(), m.localHeaderOffset + 40);
     Bytes out(m.uncompressedSize);
     EXPECT_EQ(zip.read(m, "Main.class", out.data(), out.size()), ZipError::ReadFailed);

@@ -146,10 +146,8 @@ TEST_F(ProgramJars, MembersReadLikeUnzip) {
     std::vector<uint8_t> bytes;
     EXPECT_EQ(JarFile_readClassBytes("fixture/Sub", &bytes), nullptr);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), unzipped("app.jar", "fixture/Sub.class"));
-    Ref array;
-    int32_t size;
-    EXPECT_EQ(JarFile_readClass("fixture/Statics", &array, &size), nullptr);
-    EXPECT_EQ(uint32_t(size), fs::file_size(*dir / "app" / "fixture" / "Statics.class"));
+    EXPECT_EQ(JarFile_readClassBytes("fixture/Statics", &bytes), nullptr);
+    EXPECT_EQ(bytes.size(), fs::file_size(*dir / "app" / "fixture" / "Statics.class"));
 }
 
 TEST_F(ProgramJars, LoaderTakesClassFilesFromTheArchive) {
@@ -193,9 +191,8 @@ TEST_F(ProgramJars, MissingNamesAndBuiltinResources) {
         EXPECT_STREQ(error, "java/lang/ClassNotFoundException") << name;
     }
     std::string longName(130, 'x');
-    Ref array;
-    int32_t size;
-    EXPECT_STREQ(JarFile_readClass(longName.c_str(), &array, &size),
+    std::vector<uint8_t> bytes;
+    EXPECT_STREQ(JarFile_readClassBytes(longName.c_str(), &bytes),
                  "java/lang/ClassNotFoundException");
 
     const std::pair<const char*, uint32_t> builtins[] = {
