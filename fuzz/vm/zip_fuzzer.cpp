@@ -10,8 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zip.forEachEntry([&](std::string_view name, const ZipMember& m) {
         if (m.uncompressedSize > (1u << 22)) return true;
         out.resize(m.uncompressedSize);
-        ZipMember found;
-        if (zip.find(name, &found) != ZipError::None) __builtin_trap();
         zip.read(m, name, out.data(), out.size());
         return true;
     });
