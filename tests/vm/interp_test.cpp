@@ -369,6 +369,7 @@ TEST(HostileClasses, EachGivesItsJavaErrorAndTheVmGoesOn) {
                         "superclass itself -> VirtualMachineError\n"
                         "superclass cycle -> VirtualMachineError\n"
                         "interface as superclass -> IncompatibleClassChangeError\n"
+                        "Class.forName of a name with a NUL -> ClassNotFoundException\n"
                         "still running 7 abc\n")
         << r.console;
 }

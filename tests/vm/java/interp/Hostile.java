@@ -93,6 +93,7 @@ public class Hostile {
         "superclass itself",
         "superclass cycle",
         "interface as superclass",
+        "Class.forName of a name with a NUL",
     };
 
     static String outcome(Throwable t) {
@@ -121,6 +122,12 @@ public class Hostile {
         case 14: return "" + new SelfSupr();
         case 15: return "" + new CycleA();
         case 16: return "" + new IfaceSuper();
+        case 17:
+            try {
+                return "" + Class.forName("interp.NotShape\u0000junk");
+            } catch (ClassNotFoundException e) {
+                return "ClassNotFoundException";
+            }
         default: break;
         }
         return "no error";
