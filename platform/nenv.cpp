@@ -11,6 +11,8 @@
 #include "graphics/gfx.h"
 #include "handset/services/ksc5601.h"
 #include "handset/services/lcd.h"
+#include "platform/area_files.h"
+#include "platform/database.h"
 #include "platform/event_queue.h"
 #include "platform/ime.h"
 #include "platform/net_api.h"
@@ -40,6 +42,9 @@ static_assert(offsetof(MCTimer, cb) == offsetof(AppletTimer, cletCallback));
 static_assert(sizeof(MCTimer) == sizeof(AppletTimer));
 static_assert(sizeof(NEnv) == NENV_SLOT_COUNT * sizeof(void*));
 static_assert(offsetof(NEnvMemory, host) == NENV_HOST_SLOT * sizeof(void*));
+static_assert(sizeof(MCFileInfo) == sizeof(FileStatus));
+static_assert(offsetof(MCFileInfo, creationTime) == offsetof(FileStatus, creationTime));
+static_assert(offsetof(MCFileInfo, size) == offsetof(FileStatus, size));
 
 namespace {
 
@@ -191,6 +196,9 @@ int32_t getResourceId(const char* name, int32_t* size) {
         name++;
     }
     return MV_programOpenResource(name, size);
+}
+int32_t fileGetInfo(const char* name, MCFileInfo* info, int32_t area) {
+    return fileStatInArea(name, reinterpret_cast<FileStatus*>(info), area);
 }
 // The display number is not used: there is one screen.
 void grpRepaint(int32_t, int32_t x, int32_t y, int32_t w, int32_t h) {
@@ -569,19 +577,19 @@ constinit NEnvMemory nEnvMemory = {
             UNFILLED(api, MC_sioSetWriteCB),
             UNFILLED(api, MC_sioClose),
             UNFILLED(api, MC_sioHandleEvent),
-            UNFILLED(api, MC_fileOpen),
-            UNFILLED(api, MC_fileRead),
-            UNFILLED(api, MC_fileWrite),
-            UNFILLED(api, MC_fileClose),
-            UNFILLED(api, MC_fileSeek),
-            UNFILLED(api, MC_fileGetInfo),
-            UNFILLED(api, MC_fileRemove),
-            UNFILLED(api, MC_fileRename),
-            UNFILLED(api, MC_fileMakeDir),
-            UNFILLED(api, MC_fileRemoveDir),
-            UNFILLED(api, MC_fileListDir),
-            UNFILLED(api, MC_fileGetTotalSpace),
-            UNFILLED(api, MC_fileGetFreeSpace),
+            fileOpenInArea,
+            fileReadDesc,
+            fileWriteDesc,
+            fileCloseDesc,
+            fileSeekDesc,
+            fileGetInfo,
+            fileRemoveInArea,
+            fileRenameInArea,
+            fileMakeDirInArea,
+            fileRemoveDirInArea,
+            fileListDirInArea,
+            MH_fsTotalSpace,
+            MH_fsAvailableSpace,
             UNFILLED(api, MC_mdaClipCreate),
             UNFILLED(api, MC_mdaClipFree),
             UNFILLED(api, MC_mdaClipSetNotifyLevel),
@@ -600,19 +608,19 @@ constinit NEnvMemory nEnvMemory = {
             UNFILLED(api, MC_mdaGetVolume),
             UNFILLED(api, MC_mdaSetVolume),
             UNFILLED(api, MC_mdaVibrate),
-            UNFILLED(api, MC_dbOpenDataBase),
-            UNFILLED(api, MC_dbCloseDataBase),
-            UNFILLED(api, MC_dbDeleteDataBase),
-            UNFILLED(api, MC_dbInsertRecord),
-            UNFILLED(api, MC_dbSelectRecord),
-            UNFILLED(api, MC_dbUpdateRecord),
-            UNFILLED(api, MC_dbDeleteRecord),
-            UNFILLED(api, MC_dbListRecordsUnfiltered),
-            UNFILLED(api, MC_dbSortRecords),
-            UNFILLED(api, MC_dbGetDataBaseArea),
-            UNFILLED(api, MC_dbGetNumberOfRecords),
-            UNFILLED(api, MC_dbGetRecordSize),
-            UNFILLED(api, MC_dbListDataBases),
+            MC_dbOpenDataBase,
+            MC_dbCloseDataBase,
+            MC_dbDeleteDataBase,
+            MC_dbInsertRecord,
+            MC_dbSelectRecord,
+            MC_dbUpdateRecord,
+            MC_dbDeleteRecord,
+            MC_dbListRecordsUnfiltered,
+            MC_dbSortRecords,
+            MC_dbGetDataBaseArea,
+            MC_dbGetNumberOfRecords,
+            MC_dbGetRecordSize,
+            MC_dbListDataBases,
             getJarResource,
             MC_netHostToNetLong,
             MC_netHostToNetShort,

@@ -10,6 +10,7 @@
 #include "handset/services/lcd.h"
 #include "handset/services/net.h"
 #include "handset/services/service_hooks.h"
+#include "platform/area_files.h"
 #include "platform/event_queue.h"
 #include "platform/heap_graphics.h"
 #include "platform/ime.h"
@@ -43,6 +44,7 @@ void bootBegin() {
     MH_smsInit();
     resetEventQueue();
     imeBootInit();
+    fileForgetPrograms();
 }
 
 // Every boot, heap and threads ready: the decoders over the heap, the tables that
@@ -57,6 +59,7 @@ void bootReady() {
 
 // A program has ended: a new service releases what the program held here.
 void programEnded(int programIndex) {
+    fileFreeProgram(programIndex);
     mediaProgramCleanup(programIndex);
     netFreeProgramResources(programIndex);
     serialProgramCleanup(programIndex);

@@ -894,7 +894,7 @@ void MV_programResourceFree(ProgramRecord* p) {
     int index = programIndex(p);
     for (int i = 0; p->resources && i < p->resourceCount; i++) {
         ResourceSlot& slot = p->resources[i];
-        if (slot.kind == kResourceFile) {
+        if (slot.kind == kResourceFile || slot.kind == kResourceDatabase) {
             MH_fsClose(slot.handle);
             MV_programResourceRelease(&slot);
         } else if (slot.kind != kResourceFree) {

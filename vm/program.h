@@ -54,6 +54,7 @@ constexpr uint32_t kProgramPathBytes = 256;
 constexpr int kResourceSlots = 10;
 constexpr int32_t kResourceFree = 0;
 constexpr int32_t kResourceFile = 1;
+constexpr int32_t kResourceDatabase = 2; // a record database's file
 
 // The 64-byte image of "__env__".
 struct ProgramEnv {
@@ -66,7 +67,7 @@ static_assert(sizeof(ProgramEnv) == 64);
 
 struct ResourceSlot {
     int32_t handle; // the handset file descriptor
-    int32_t kind;   // kResourceFree or kResourceFile
+    int32_t kind;   // kResourceFree, kResourceFile or kResourceDatabase
     int32_t index;  // the slot's own number: the program's file descriptor
 };
 

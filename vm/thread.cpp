@@ -230,7 +230,9 @@ void gthread_sleep(int64_t ms) {
 }
 
 void gthread_wake(ThreadRecord* t) {
-    if (!(t->flags & THREAD_BLOCKED)) {
+    // A killed thread stays blocked: whoever still holds it (a parked event reader) must not
+    // bring it back.
+    if ((t->flags & (THREAD_BLOCKED | THREAD_ALIVE)) != (THREAD_BLOCKED | THREAD_ALIVE)) {
         return;
     }
     t->flags &= ~THREAD_BLOCKED;
@@ -243,7 +245,7 @@ void gthread_wake(ThreadRecord* t) {
 }
 
 void gthread_wakeFirst(ThreadRecord* t) {
-    if (!(t->flags & THREAD_BLOCKED)) {
+    if ((t->flags & (THREAD_BLOCKED | THREAD_ALIVE)) != (THREAD_BLOCKED | THREAD_ALIVE)) {
         return;
     }
     t->flags &= ~THREAD_BLOCKED;

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +24,13 @@ struct TrackedFile {
 };
 constexpr size_t kMaxTracked = 4;
 std::vector<TrackedFile> g_tracked;
+int32_t g_writesUntilFailure = 0;
+bool g_componentWalk = false;
+
+// The failure the tests asked for, once its write has come.
+bool writeFailsNow() {
+    return g_writesUntilFailure > 0 && --g_writesUntilFailure == 0;
+}
 
 bool isSlash(char c) {
     return c == '/' || c == '\\';
@@ -145,7 +154,7 @@ int32_t MH_fsRead(int32_t fd, void* buffer, int32_t n) {
 }
 
 int32_t MH_fsWrite(int32_t fd, const void* bytes, int32_t n) {
-    if (n < 0) return -1;
+    if (n < 0 || writeFailsNow()) return -1;
     const char* p = static_cast<const char*>(bytes);
     size_t left = static_cast<size_t>(n);
     while (left > 0) {
@@ -332,4 +341,312 @@ void MH_fsRewindDir(FsDirListing* listing) {
     if (!listing) return;
     if (!readNames(listing->hostPath, listing->names)) listing->names.clear();
     listing->next = 0;
+}
+
+// --- positional reads and writes ------------------------------------------------------------
+
+int32_t MH_fsReadAt(int32_t fd, void* buffer, int32_t n, int64_t offset) {
+    if (n < 0) return -1;
+    if (offset < 0) return -4;
+    auto* p = static_cast<char*>(buffer);
+    int32_t total = 0;
+    while (total < n) {
+        ssize_t got = pread(fd, p + total, static_cast<size_t>(n - total), offset + total);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return errno == EINVAL ? -4 : -1;
+        if (got == 0) break;
+        total += static_cast<int32_t>(got);
+    }
+    return total == 0 && n > 0 ? -23 : total;
+}
+
+int32_t MH_fsWriteAt(int32_t fd, const void* bytes, int32_t n, int64_t offset) {
+    if (n < 0) return -1;
+    if (offset < 0) return -4;
+    if (writeFailsNow()) return -1;
+    const char* p = static_cast<const char*>(bytes);
+    int32_t total = 0;
+    while (total < n) {
+        ssize_t put = pwrite(fd, p + total, static_cast<size_t>(n - total), offset + total);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return put < 0 && errno == EINVAL ? -4 : -1;
+        total += static_cast<int32_t>(put);
+    }
+    if (fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS) return -1;
+    return n;
+}
+
+int32_t MH_fsSize(int32_t fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0 || st.st_size > INT32_MAX) return -1;
+    return static_cast<int32_t>(st.st_size);
+}
+
+// --- names below a directory ------------------------------------------------------------------
+
+void MH_fsFailNthWrite(int32_t n) {
+    g_writesUntilFailure = n < 0 ? 0 : n;
+}
+
+void MH_fsUseComponentWalk(bool on) {
+    g_componentWalk = on;
+}
+
+namespace {
+
+// A descriptor closed with its scope.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd_ >= 0) close(fd_);
+    }
+    int get() const { return fd_; }
+    void reset(int fd) {
+        if (fd_ >= 0) close(fd_);
+        fd_ = fd;
+    }
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+// The components of a relative name; false for a ".." (a "." or an empty one is dropped).
+bool splitName(std::string_view name, std::vector<std::string>& parts) {
+    parts.clear();
+    size_t at = 0;
+    while (at <= name.size()) {
+        size_t end = name.find('/', at);
+        if (end == std::string_view::npos) end = name.size();
+        std::string_view part = name.substr(at, end - at);
+        if (part == "..") return false;
+        if (!part.empty() && part != ".") parts.emplace_back(part);
+        at = end + 1;
+    }
+    return true;
+}
+
+std::string joinParts(const std::vector<std::string>& parts, size_t count) {
+    std::string out;
+    for (size_t i = 0; i < count; ++i) {
+        if (i) out += '/';
+        out += parts[i];
+    }
+    return out;
+}
+
+// Opens the components below dirfd one by one, following no link at all.
+int walkOpen(int dirfd, const std::vector<std::string>& parts, int flags, mode_t mode) {
+    if (parts.empty()) return openat(dirfd, ".", flags | O_CLOEXEC);
+    Fd current;
+    int at = dirfd;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        int next = openat(at, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) return -1;
+        current.reset(next);
+        at = next;
+    }
+    return openat(at, parts.back().c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+// Opens a name below dirfd that resolves nowhere outside it.
+int openBeneath(int dirfd, const std::vector<std::string>& parts, int flags, mode_t mode) {
+    static bool noOpenat2 = false;
+    if (!g_componentWalk && !noOpenat2) {
+        std::string rel = parts.empty() ? "." : joinParts(parts, parts.size());
+        struct open_how how = {};
+        how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
+        how.mode = (flags & O_CREAT) ? mode : 0;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            long fd = syscall(SYS_openat2, dirfd, rel.c_str(), &how, sizeof how);
+            if (fd >= 0) return static_cast<int>(fd);
+            if (errno == EAGAIN || errno == EINTR) continue; // a rename raced the walk
+            break;
+        }
+        if (errno == ENOSYS) {
+            noOpenat2 = true; // an older kernel, or a sandbox that hides the call
+        } else if (errno != EPERM) {
+            return -1;
+        }
+    }
+    return walkOpen(dirfd, parts, flags, mode);
+}
+
+// The host directory of a handset directory path, opened beneath the handset root.
+int openHandsetDir(const char* dir) {
+    if (!dir || !isHandsetPath(dir)) return -1;
+    std::string rel(dir + 2);
+    std::replace(rel.begin(), rel.end(), '\\', '/');
+    std::vector<std::string> parts;
+    if (!splitName(rel, parts)) return -1;
+    Fd root(open(g_root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (root.get() < 0) return -1;
+    return openBeneath(root.get(), parts, O_PATH | O_DIRECTORY, 0);
+}
+
+// A name below a directory: its parent directory opened, its last component kept.
+struct Beneath {
+    Fd parent;
+    std::string last;
+    bool refused = false; // "..", a link leading out, or nothing to name
+};
+
+// Opens the parent of a name's last component.
+bool openParent(const char* dir, const char* name, Beneath& out) {
+    std::vector<std::string> parts;
+    if (!name || !splitName(name, parts) || parts.empty()) {
+        out.refused = true;
+        return false;
+    }
+    Fd base(openHandsetDir(dir));
+    if (base.get() >= 0) {
+        out.last = parts.back();
+        parts.pop_back();
+        out.parent.reset(openBeneath(base.get(), parts, O_PATH | O_DIRECTORY, 0));
+        if (out.parent.get() >= 0) return true;
+    }
+    // Refused for leaving the directory (or for a link the walk does not follow) rather than
+    // for a missing directory.
+    out.refused = errno == EXDEV || errno == ELOOP || errno == ENOTDIR;
+    return false;
+}
+
+// What an operation answers when the parent cannot be had.
+int32_t parentFailure(const Beneath& b) {
+    return b.refused ? -8 : -12;
+}
+
+} // namespace
+
+int32_t MH_fsOpenIn(const char* dir, const char* name, int32_t mode) {
+    std::vector<std::string> parts;
+    if (!name || !splitName(name, parts)) return -1;
+    int flags;
+    switch (mode) {
+    case MH_FS_READ: flags = O_RDONLY; break;
+    case MH_FS_APPEND: flags = O_WRONLY | O_APPEND | O_CREAT; break;
+    case MH_FS_TRUNCATE: flags = O_WRONLY | O_CREAT; break; // cut once it is known a file
+    case MH_FS_READ_WRITE: flags = O_RDWR | O_CREAT; break;
+    default: flags = O_RDONLY | O_CREAT; break;
+    }
+    Fd base(openHandsetDir(dir));
+    if (base.get() < 0) return mode == MH_FS_READ && errno == ENOENT ? -12 : -1;
+    // Without blocking: a FIFO or a device must not hold the VM thread at its open.
+    Fd fd(openBeneath(base.get(), parts, flags | O_NONBLOCK | O_NOCTTY, S_IRUSR | S_IWUSR));
+    if (fd.get() < 0) return mode == MH_FS_READ && errno == ENOENT ? -12 : -1;
+    struct stat st;
+    if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    int status = fcntl(fd.get(), F_GETFL);
+    if (status < 0 || fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0) return -1;
+    if (mode == MH_FS_TRUNCATE && ftruncate(fd.get(), 0) != 0) return -1;
+    return fd.release();
+}
+
+int32_t MH_fsStatIn(const char* dir, const char* name, FileStatus* status) {
+    std::vector<std::string> parts;
+    if (!name || !splitName(name, parts)) return -12;
+    Fd base(openHandsetDir(dir));
+    if (base.get() < 0) return -12;
+    Fd fd(openBeneath(base.get(), parts, O_PATH, 0));
+    struct statx sx;
+    if (fd.get() < 0 ||
+        statx(fd.get(), "", AT_EMPTY_PATH, STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME,
+              &sx) != 0 ||
+        S_ISLNK(sx.stx_mode)) {
+        return -12;
+    }
+    if (S_ISDIR(sx.stx_mode)) status->isDirectory = 1;
+    int64_t created = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec;
+    status->creationTime = clampToInt32(created);
+    status->size = clampToInt32(static_cast<int64_t>(sx.stx_size));
+    return 0;
+}
+
+int32_t MH_fsRemoveIn(const char* dir, const char* name) {
+    Beneath b;
+    if (!openParent(dir, name, b)) return parentFailure(b);
+    // A tracked archive is closed before its file goes.
+    std::string handsetPath =
+        std::string(dir) + (std::string(dir).ends_with('/') ? "" : "/") + name;
+    for (auto it = g_tracked.begin(); it != g_tracked.end(); ++it) {
+        if (it->path == handsetPath) {
+            close(it->fd);
+            g_tracked.erase(it);
+            break;
+        }
+    }
+    if (unlinkat(b.parent.get(), b.last.c_str(), 0) == 0) return 0;
+    int err = errno;
+    if (err == ENOENT) return -12;
+    if (err == EACCES || err == EPERM) return -8;
+    osDepPrintf("errno: %d\n", err);
+    return -1;
+}
+
+int32_t MH_fsMkdirIn(const char* dir, const char* name) {
+    Beneath b;
+    if (!openParent(dir, name, b)) return parentFailure(b);
+    if (mkdirat(b.parent.get(), b.last.c_str(), 0777) == 0) return 0;
+    int err = errno;
+    if (err == EEXIST) return -5;
+    if (err == ENOENT) return -12;
+    return -1;
+}
+
+int32_t MH_fsRmdirIn(const char* dir, const char* name) {
+    Beneath b;
+    if (!openParent(dir, name, b)) return parentFailure(b);
+    if (unlinkat(b.parent.get(), b.last.c_str(), AT_REMOVEDIR) == 0) return 0;
+    int err = errno;
+    if (err == EEXIST) err = ENOTEMPTY;
+    int32_t code = mapErrno(err, -1);
+    return code == -5 ? -1 : code;
+}
+
+int32_t MH_fsRenameIn(const char* dir, const char* oldName, const char* newName) {
+    Beneath from, to;
+    if (!openParent(dir, oldName, from)) return parentFailure(from);
+    if (!openParent(dir, newName, to)) return parentFailure(to);
+    // The handset never replaces a file by renaming onto it.
+    if (renameat2(from.parent.get(), from.last.c_str(), to.parent.get(), to.last.c_str(),
+                  RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    int err = errno;
+    if (err == EINVAL || err == ENOSYS) { // a file system without RENAME_NOREPLACE
+        struct stat st;
+        if (fstatat(to.parent.get(), to.last.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return -8;
+        if (renameat(from.parent.get(), from.last.c_str(), to.parent.get(), to.last.c_str()) == 0)
+            return 0;
+        err = errno;
+    }
+    return (err == EACCES || err == EPERM || err == EEXIST) ? -8 : -12;
+}
+
+int32_t MH_fsListIn(const char* dir, const char* name, std::vector<std::string>& names) {
+    std::vector<std::string> parts;
+    names.clear();
+    if (!name || !splitName(name, parts)) return -1;
+    Fd base(openHandsetDir(dir));
+    if (base.get() < 0) return -1;
+    Fd fd(openBeneath(base.get(), parts, O_RDONLY | O_DIRECTORY, 0));
+    if (fd.get() < 0) return -1;
+    DIR* listing = fdopendir(fd.get());
+    if (!listing) return -1;
+    fd.release();
+    while (struct dirent* e = readdir(listing)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names.emplace_back(e->d_name);
+    }
+    closedir(listing);
+    std::sort(names.begin(), names.end());
+    return 0;
 }

@@ -58,3 +58,33 @@ void MH_fsSetRoot(const std::string& hostFolder);
 
 // Host path of a path as the file layer resolves it; false when it is refused.
 bool MH_fsHostPath(const char* path, std::string& hostPath);
+
+// Positional reads and writes, which leave the descriptor's offset alone; the results of
+// MH_fsRead and MH_fsWrite (a write is committed before it returns), and -4 for a negative
+// offset. A read reads n bytes unless the file ends first.
+int32_t MH_fsReadAt(int32_t fd, void* buffer, int32_t n, int64_t offset);
+int32_t MH_fsWriteAt(int32_t fd, const void* bytes, int32_t n, int64_t offset);
+// The file's length; -1 when the host cannot tell or it needs more than 31 bits.
+int32_t MH_fsSize(int32_t fd);
+
+// Names below a directory: `dir` is a handset directory path, `name` a relative path of
+// UTF-8 components separated by '/' ("" is the directory itself). A name never leaves its
+// directory: a ".." component, or a symbolic link that resolves outside `dir` (an absolute
+// one included), is refused like a bad path (open and list -1, stat -12, the others -8). The
+// check is the host's own path walk (openat2 beneath the directory, else a walk that follows
+// no link), so nothing can move between the check and the use. The other codes are those of
+// the functions above.
+int32_t MH_fsOpenIn(const char* dir, const char* name, int32_t mode);
+int32_t MH_fsStatIn(const char* dir, const char* name, FileStatus* status);
+int32_t MH_fsRemoveIn(const char* dir, const char* name);
+int32_t MH_fsMkdirIn(const char* dir, const char* name);
+int32_t MH_fsRmdirIn(const char* dir, const char* name);
+int32_t MH_fsRenameIn(const char* dir, const char* oldName, const char* newName);
+// The names of a directory without "." and "..", in byte order: 0, or -1 when it cannot be
+// listed.
+int32_t MH_fsListIn(const char* dir, const char* name, std::vector<std::string>& names);
+
+// Tests: the n-th write from now (MH_fsWrite, MH_fsWriteAt) fails without writing anything
+// (0: none fails); names below a directory resolved by the walk that follows no link.
+void MH_fsFailNthWrite(int32_t n);
+void MH_fsUseComponentWalk(bool on);

@@ -227,3 +227,30 @@ void KscToUtf8Stream::feed(const char* bytes, size_t count, std::string& out) {
         }
     }
 }
+
+bool kscNameToUtf8(std::string_view ksc, std::string& utf8) {
+    auto bytes = reinterpret_cast<const uint8_t*>(ksc.data());
+    auto count = static_cast<int32_t>(ksc.size());
+    std::vector<uint16_t> chars(ksc.size());
+    int32_t n = ksc5601StringToUcs2(bytes, count, chars.data(), count);
+    std::string back(ksc.size(), '\0');
+    if (n < 0 ||
+        ucs2StringToKsc5601(chars.data(), n, reinterpret_cast<uint8_t*>(back.data()), count) !=
+            count ||
+        back != ksc) {
+        return false;
+    }
+    utf8.clear();
+    // Whole pairs only, so no lead byte is left waiting.
+    KscToUtf8Stream().feed(ksc.data(), ksc.size(), utf8);
+    // A symbol-row code that KS X 1001 leaves empty has no character on the host.
+    return utf8.find("\xEF\xBF\xBD") == std::string::npos;
+}
+
+bool utf8NameToKsc(std::string_view utf8, std::string& ksc) {
+    std::string bytes = utf8ToKsc(utf8);
+    std::string again;
+    if (!kscNameToUtf8(bytes, again) || again != utf8) return false;
+    ksc = std::move(bytes);
+    return true;
+}

@@ -32,6 +32,14 @@ uint16_t ksc5601DecodeChar(const uint8_t* p, int32_t ignored, int32_t* byteCount
 const char* ksc(const char* utf8) __attribute__((format_arg(1)));
 std::string utf8ToKsc(std::string_view utf8);
 
+// Names of the handset's files on the host. A name's host form is the UTF-8 of its
+// characters (as code page 949 reads them); false when the handset's own converter does not
+// bring the bytes back unchanged (Hanja, a broken pair, a code of no character).
+bool kscNameToUtf8(std::string_view ksc, std::string& utf8);
+// The handset form of a host name; false when it has none (a character outside what
+// kscNameToUtf8 accepts, or no UTF-8).
+bool utf8NameToKsc(std::string_view utf8, std::string& ksc);
+
 // KS C 5601 (read as code page 949, as a Korean console does) to UTF-8, fed piece by piece
 // for the console: bytes that form no character become U+FFFD, and a lead byte at the end of
 // one piece waits for the trail byte at the start of the next (Java console output comes a

@@ -18,6 +18,7 @@
 #include "platform/event_queue.h"
 #include "platform/nenv.h"
 #include "port/hostlib.h"
+#include "tests/handset/handemu_run.h"
 #include "tests/vm/vm_run.h"
 #include "vm/class_records.h"
 #include "vm/hashset.h"
@@ -258,40 +259,12 @@ TEST_F(CletBinding, WindowsLibraryIsRefusedAndItsNativesThrowError) {
     EXPECT_EQ(programOutput(r.console), "");
 }
 
-struct ProcessRun {
-    int status = -1;
-    std::string out;
-};
-
-ProcessRun runHandemu(const fs::path& dir, std::vector<std::string> args) {
-    std::string outPath = (dir / "out.txt").string();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0 || !freopen(outPath.c_str(), "w", stdout)) {
-            _exit(127);
-        }
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::vector<char*> argv;
-        std::string program = HANDEMU_BINARY;
-        argv.push_back(program.data());
-        for (std::string& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ProcessRun run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = readTextFile(outPath);
-    return run;
+HandemuRun runHandemu(const fs::path& dir, std::vector<std::string> args) {
+    return runHandemuIn(HANDEMU_BINARY, dir, std::move(args));
 }
 
 TEST_F(CletBinding, DeveloperLibraryIsSearchedBeforeTheArchivesOwn) {
-    ProcessRun run = runHandemu(dir_, {"-DLL=" + std::string(DLL_CLET), "-classpath",
+    HandemuRun run = runHandemu(dir_, {"-DLL=" + std::string(DLL_CLET), "-classpath",
                                        kArchives + "/cletapp.jar", "cletapp.Main"});
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_NE(programOutput(run.out).find(cletOutput("dll")), std::string::npos) << run.out;
@@ -306,7 +279,7 @@ TEST_F(CletBinding, RefusedDeveloperLibrariesEndTheProcessWithAReason) {
         {NO_SETNENV_CLET, "Error! DLL format Error... __setnEnv!\n"},
     };
     for (const auto& c : cases) {
-        ProcessRun run = runHandemu(
+        HandemuRun run = runHandemu(
             dir_, {"-DLL=" + c.library, "-classpath", kArchives + "/cletapp.jar", "cletapp.Main"});
         EXPECT_EQ(run.status, 1) << c.library;
         EXPECT_NE(run.out.find(c.reason), std::string::npos) << run.out;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -229,6 +230,136 @@ TEST_F(HandsetFiles, PathsStayInsideTheRoot) {
 TEST_F(HandsetFiles, FixedFigures) {
     EXPECT_EQ(MH_fsAvailableSpace(), 4096000);
     EXPECT_EQ(MH_fsTotalSpace(), 4096000);
+}
+
+} // namespace
+
+namespace {
+
+// Names below a directory: what they reach, and what they are refused, with the host's walk
+// beneath the directory and with the walk that follows no link.
+class NamesBelow : public HandsetFiles, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        HandsetFiles::SetUp();
+        MH_fsUseComponentWalk(GetParam());
+        put("pri/app/own", "own");
+        put("pri/app/sub/deep", "deep");
+        put("pri/other/secret", "secret");
+        std::ofstream(base_ / "outside") << "outside";
+        fs::create_directory_symlink("../other", base_ / "W/pri/app/up");
+        fs::create_directory_symlink(base_ / "W/pri/app/sub", base_ / "W/pri/app/absolute");
+        fs::create_symlink(base_ / "outside", base_ / "W/pri/app/host");
+        fs::create_directory_symlink("sub", base_ / "W/pri/app/inside");
+    }
+    void TearDown() override {
+        MH_fsUseComponentWalk(false);
+        HandsetFiles::TearDown();
+    }
+};
+
+TEST_P(NamesBelow, ReachOnlyWhatLiesInTheirDirectory) {
+    const char* dir = "/W/pri/app/";
+    int32_t fd = MH_fsOpenIn(dir, "sub//deep", MH_FS_READ);
+    ASSERT_GE(fd, 0);
+    char b[8] = {};
+    EXPECT_EQ(MH_fsRead(fd, b, 8), 4);
+    MH_fsClose(fd);
+    EXPECT_STREQ(b, "deep");
+
+    const char* escapes[] = {"../other/secret",
+                             "sub/../../other/secret",
+                             "up/secret",
+                             "absolute/deep",
+                             "host",
+                             "up/new",
+                             ".."};
+    for (const char* name : escapes) {
+        SCOPED_TRACE(name);
+        FileStatus st{};
+        EXPECT_EQ(MH_fsOpenIn(dir, name, MH_FS_READ), -1);
+        EXPECT_EQ(MH_fsOpenIn(dir, name, MH_FS_TRUNCATE), -1);
+        EXPECT_EQ(MH_fsStatIn(dir, name, &st), -12);
+        std::vector<std::string> names;
+        EXPECT_EQ(MH_fsListIn(dir, name, names), -1);
+        EXPECT_EQ(MH_fsRenameIn(dir, "own", name), -8);
+    }
+    for (const char* name : {"up/secret", "../other/secret", "absolute/deep"}) {
+        EXPECT_EQ(MH_fsRemoveIn(dir, name), -8) << name;
+        EXPECT_EQ(MH_fsMkdirIn(dir, (std::string(name) + "x").c_str()), -8) << name;
+    }
+    EXPECT_EQ(get(base_ / "W/pri/other/secret"), "secret");
+    EXPECT_EQ(get(base_ / "W/pri/app/sub/deep"), "deep");
+    EXPECT_EQ(get(base_ / "outside"), "outside");
+    EXPECT_FALSE(fs::exists(base_ / "W/pri/other/new"));
+    EXPECT_EQ(get(base_ / "W/pri/app/own"), "own");
+
+    // A relative link that stays inside: followed by the host's walk, never by ours.
+    fd = MH_fsOpenIn(dir, "inside/deep", MH_FS_READ);
+    EXPECT_EQ(fd >= 0, !GetParam());
+    if (fd >= 0) {
+        MH_fsClose(fd);
+    }
+}
+
+TEST_P(NamesBelow, OperationsAndTheirCodes) {
+    const char* dir = "/W/pri/app";
+    FileStatus st{0, 0, 0};
+    EXPECT_EQ(MH_fsStatIn(dir, "", &st), 0);
+    EXPECT_EQ(st.isDirectory, 1);
+    EXPECT_EQ(MH_fsOpenIn(dir, "none", MH_FS_READ), -12);
+    EXPECT_EQ(MH_fsOpenIn("/W/pri/none/", "x", MH_FS_READ), -12);
+    EXPECT_EQ(MH_fsOpenIn(dir, "sub", MH_FS_READ), -1); // a directory
+    EXPECT_EQ(MH_fsOpenIn(dir, "nodir/x", MH_FS_APPEND), -1);
+    // A FIFO is refused at once rather than holding the VM thread.
+    ASSERT_EQ(mkfifo((base_ / "W/pri/app/fifo").c_str(), 0600), 0);
+    EXPECT_EQ(MH_fsOpenIn(dir, "fifo", MH_FS_READ), -1);
+    EXPECT_EQ(MH_fsOpenIn(dir, "fifo", MH_FS_TRUNCATE), -1);
+
+    int32_t fd = MH_fsOpenIn(dir, "own", MH_FS_TRUNCATE);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(MH_fsWrite(fd, "new", 3), 3);
+    MH_fsClose(fd);
+    EXPECT_EQ(get(base_ / "W/pri/app/own"), "new");
+    EXPECT_EQ(MH_fsMkdirIn(dir, "made"), 0);
+    EXPECT_EQ(MH_fsMkdirIn(dir, "made"), -5);
+    EXPECT_EQ(MH_fsMkdirIn(dir, "no/parent"), -12);
+    EXPECT_EQ(MH_fsRenameIn(dir, "own", "sub/deep"), -8);
+    EXPECT_EQ(MH_fsRenameIn(dir, "own", "made/own"), 0);
+    EXPECT_EQ(MH_fsRmdirIn(dir, "made"), -15);
+    EXPECT_EQ(MH_fsRemoveIn(dir, "made/own"), 0);
+    EXPECT_EQ(MH_fsRemoveIn(dir, "made/own"), -12);
+    EXPECT_EQ(MH_fsRmdirIn(dir, "made"), 0);
+    EXPECT_EQ(MH_fsRemoveIn(dir, ""), -8);
+    std::vector<std::string> names;
+    ASSERT_EQ(MH_fsListIn(dir, "", names), 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"absolute", "fifo", "host", "inside", "sub", "up"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, NamesBelow, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "NoLinks" : "Openat2"; });
+
+TEST_F(HandsetFiles, PositionalReadsAndWritesLeaveTheOffsetAndCanBeMadeToFail) {
+    put("pos", "0123456789");
+    int32_t fd = MH_fsOpen("/W/pos", MH_FS_READ_WRITE);
+    ASSERT_GE(fd, 0);
+    char b[8] = {};
+    EXPECT_EQ(MH_fsReadAt(fd, b, 3, 4), 3);
+    EXPECT_EQ(std::string(b, 3), "456");
+    EXPECT_EQ(MH_fsWriteAt(fd, "ab", 2, 8), 2);
+    EXPECT_EQ(MH_fsReadAt(fd, b, 8, 8), 2);
+    EXPECT_EQ(MH_fsReadAt(fd, b, 1, 10), -23);
+    EXPECT_EQ(MH_fsReadAt(fd, b, 1, -1), -4);
+    EXPECT_EQ(MH_fsWriteAt(fd, "x", 1, -1), -4);
+    EXPECT_EQ(MH_fsSeek(fd, 0, 1), 0) << "the offset never moved";
+    EXPECT_EQ(MH_fsSize(fd), 10);
+    // The second write from now fails and writes nothing; the count covers both kinds.
+    MH_fsFailNthWrite(2);
+    EXPECT_EQ(MH_fsWrite(fd, "W", 1), 1);
+    EXPECT_EQ(MH_fsWriteAt(fd, "Z", 1, 0), -1);
+    EXPECT_EQ(MH_fsWriteAt(fd, "Y", 1, 1), 1);
+    MH_fsClose(fd);
+    EXPECT_EQ(get(base_ / "W/pos"), "WY234567ab");
 }
 
 } // namespace

@@ -228,3 +228,48 @@ TEST(Ksc5601, ConsoleDecodingShowsUtf8) {
 }
 
 } // namespace
+
+// File names: the host gets the UTF-8 of a handset name only when the handset's converter
+// brings its bytes back unchanged, and a host name comes back only when it has such a form.
+TEST(Ksc5601, FileNamesCrossToTheHostOnlyWhereTheyComeBackUnchanged) {
+    const struct {
+        const char* what;
+        std::string ksc;
+        const char* utf8; // null: refused
+    } cases[] = {
+        {"ASCII", "a.txt", "a.txt"},
+        {"Hangul", "\xC7\xD1\xB1\xDB", "\xED\x95\x9C\xEA\xB8\x80"}, // 한글
+        {"a symbol", "\xA1\xD8", "\xE2\x80\xBB"},                   // ※
+        {"Hanja", "\xCA\xA1", nullptr},                             // 伽
+        {"a lead byte at the end", "a\xB0", nullptr},
+        {"a lead without its trail",
+         "\xB0"
+         "a",
+         nullptr},
+        {"an empty symbol code", "\xA2\xF0", nullptr},
+        {"a code page 949 extension", "\x81\x41", nullptr},
+        {"the empty name", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string utf8 = "unchanged";
+        EXPECT_EQ(kscNameToUtf8(c.ksc, utf8), c.utf8 != nullptr);
+        if (c.utf8) {
+            EXPECT_EQ(utf8, c.utf8);
+            std::string back;
+            ASSERT_TRUE(utf8NameToKsc(utf8, back));
+            EXPECT_EQ(back, c.ksc);
+        }
+    }
+    const char* noForm[] = {"\xE6\xBC\xA2", // 漢
+                            "caf\xC3\xA9",  // é
+                            "\xF0\x9F\x98\x80", "\xC3", "\xC0\xAF"};
+    for (const char* name : noForm) {
+        std::string ksc = "unchanged";
+        EXPECT_FALSE(utf8NameToKsc(name, ksc)) << name;
+        EXPECT_EQ(ksc, "unchanged");
+    }
+    std::string ksc;
+    EXPECT_TRUE(utf8NameToKsc("what?", ksc));
+    EXPECT_EQ(ksc, "what?");
+}

@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "tests/vm/vm_run.h"
+#include "vm/class_records.h"
+#include "vm/hashset.h"
 #include "vm/java_string.h"
 #include "vm/nativestack.h"
 #include "vm/osdep.h"
 #include "vm/program.h"
+#include "vm/resolve.h"
 #include "vm/thread.h"
 
 namespace {
@@ -126,6 +129,34 @@ TEST(ProgramExit, SystemExitEndsThatProgramWithItsStatusAndTheOthersGoOn) {
               "host starts\nshort thread ran\njoined false\nexiting\nhost goes on\n");
     EXPECT_EQ(pendingStopIndex, 1);
     EXPECT_EQ(pendingExitValue, 3);
+}
+
+extern "C" void guestParked() {
+    nativePush(parked[0].load() != nullptr);
+}
+extern "C" void stopGuestAndWakeIt() {
+    MV_programExit(1, 0);
+    gthread_wake(parked[0]);
+}
+
+TEST(ProgramExit, AThreadKilledWhileBlockedIsNeverWokenAgain) {
+    parked[0] = nullptr;
+    VmRunResult r = run("threads.KillHost", "", [] {
+        ASSERT_TRUE(
+            bindTestNatives("threads/KillHost", {{"()Z+guestParked", guestParked},
+                                                 {"()V+stopGuestAndWakeIt", stopGuestAndWakeIt}})
+                .empty());
+        ThreadRecord* guest = nullptr;
+        ASSERT_EQ(MV_programStart(5, JAVA_CLASSES_DIR, nullptr, "threads.KilledPark",
+                                  rvk_makeArgs(""), &guest, PRGTYPE_JAVAAPP),
+                  1);
+        // The guest's own class record: it has loaded its main class.
+        auto* cls =
+            static_cast<ClassSlot*>(hashSetFind(vmPrograms[1].classTable, "threads/KilledPark"));
+        ASSERT_NE(cls, nullptr);
+        rvk_findMethod(cls, "(I)V+park")->native = parkNative;
+    });
+    EXPECT_EQ(programOutput(r.console), "host goes on\n");
 }
 
 TEST(ProgramExit, SystemExitEndsTheProgramAndItsThreads) {
