@@ -14,10 +14,10 @@ namespace {
 
 constexpr int64_t kHeaderBytes = 45;
 constexpr char kMagic[5] = {'v', 'k', 'c', 'd', 'b'};
+// The counting words: record size, next id, free count, record count.
 constexpr int64_t kRecordSizeAt = 5;
 constexpr int64_t kNextIdAt = 9;
 constexpr int64_t kFreeCountAt = 13;
-constexpr int64_t kRecordCountAt = 17;
 
 uint32_t readU32BE(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
@@ -317,7 +317,11 @@ int32_t MC_dbOpenDataBase(const char* name, int32_t recordSize, int32_t create, 
         } else if (r != int32_t(kHeaderBytes)) {
             problem = "MC_dbOpenDataBase: checkHeader error(read)\n";
         } else if (std::memcmp(header, kMagic, sizeof kMagic) != 0 || h.recordSize < 1 ||
-                   h.nextId < 0 || h.freeCount < 0 || h.recordCount < 0) {
+                   h.nextId < 0 || h.freeCount < 0 || h.recordCount < 0 ||
+                   MH_fsLength(fd) < slotOffset(h.nextId, h.recordSize)) {
+            // The slots it counts lie in the file (every write of ours puts a slot there
+            // before the header counts it): a header that counts more would make the next
+            // insert grow the file to wherever the count points, and listings read that far.
             problem = "MC_dbOpenDataBase: checkHeader invalid header\n";
         }
         if (problem) {

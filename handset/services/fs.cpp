@@ -377,9 +377,13 @@ int32_t MH_fsWriteAt(int32_t fd, const void* bytes, int32_t n, int64_t offset) {
 }
 
 int32_t MH_fsSize(int32_t fd) {
+    int64_t length = MH_fsLength(fd);
+    return length > INT32_MAX ? -1 : static_cast<int32_t>(length);
+}
+
+int64_t MH_fsLength(int32_t fd) {
     struct stat st;
-    if (fstat(fd, &st) != 0 || st.st_size > INT32_MAX) return -1;
-    return static_cast<int32_t>(st.st_size);
+    return fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
 // --- names below a directory ------------------------------------------------------------------

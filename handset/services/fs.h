@@ -66,6 +66,8 @@ int32_t MH_fsReadAt(int32_t fd, void* buffer, int32_t n, int64_t offset);
 int32_t MH_fsWriteAt(int32_t fd, const void* bytes, int32_t n, int64_t offset);
 // The file's length; -1 when the host cannot tell or it needs more than 31 bits.
 int32_t MH_fsSize(int32_t fd);
+// The same in 64 bits.
+int64_t MH_fsLength(int32_t fd);
 
 // Names below a directory: `dir` is a handset directory path, `name` a relative path of
 // UTF-8 components separated by '/' ("" is the directory itself). A name never leaves its

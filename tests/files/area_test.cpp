@@ -5,9 +5,14 @@
 #include <regex>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "handset/services/fs.h"
+#include "platform/area_files.h"
+#include "platform/nenv.h"
 #include "tests/files/files_support.h"
 #include "tests/handset/handemu_run.h"
+#include "vm/program.h"
 
 namespace filestest {
 namespace {
@@ -233,6 +238,25 @@ TEST_F(AreaFiles, TenDescriptorsForFilesAndDatabasesTogether) {
                                           "another database -1\n"
                                           "after closing the database 9\n")
         << clet.console;
+}
+
+TEST_F(AreaFiles, ACloseTheHostRefusesStillFreesTheDescriptor) {
+    runSystem("files.CletCases", "", [] {
+        const NEnvApi& api = nEnvTable()->api;
+        int32_t fd = api.MC_fileOpen("gone", MC_FILE_TRUNCATE, MC_PRIVATE_ACCESS);
+        ASSERT_GE(fd, 0);
+        // The host descriptor goes behind the layer's back: its close will fail.
+        close(fileHandsetDesc(fd, kResourceFile));
+        EXPECT_EQ(api.MC_fileClose(fd), -2);
+        EXPECT_EQ(api.MC_fileRead(fd, nullptr, 0), -2) << "the slot is free";
+        // A file opened now takes the slot, and closing the old descriptor again
+        // cannot close it.
+        int32_t again = api.MC_fileOpen("next", MC_FILE_TRUNCATE, MC_PRIVATE_ACCESS);
+        EXPECT_EQ(again, fd);
+        EXPECT_EQ(api.MC_fileWrite(again, "x", 1), 1);
+        api.MC_fileClose(again);
+    });
+    EXPECT_EQ(readFile(W() / "pri/next"), "x");
 }
 
 TEST_F(AreaFiles, ExitClosesWhatTheProgramHeldAndDescriptorsBelongToTheirProgram) {

@@ -150,6 +150,12 @@ TEST_F(CDatabase, HeadersThatCannotBeRightAreRefusedAtOpen) {
         {"negative next id", header(4, 0x80000000, 0, 0), "checkHeader invalid header"},
         {"negative free count", header(4, 1, 0xFFFFFFFF, 0), "checkHeader invalid header"},
         {"negative record count", header(4, 1, 0, 0xFFFFFFFE), "checkHeader invalid header"},
+        {"slots the file lacks",
+         header(4, 3, 0, 3) + "01"
+                              "61626364"
+                              "01"
+                              "65666768",
+         "checkHeader invalid header"},
         {"20 bytes", header(4, 0, 0, 0).substr(0, 40), "checkHeader error(read)"},
         {"empty", "", "checkHeader error(read)"},
     };
@@ -264,6 +270,19 @@ TEST_F(CDatabase, ListAndSort) {
         api.MC_dbCloseDataBase(db);
     });
     EXPECT_NE(console.find("MC_dbListRecords: buffer too small\n"), std::string::npos);
+}
+
+TEST_F(CDatabase, SortWithoutRoomForItsRecordsSaysSo) {
+    std::string console = onVm([&](const NEnvApi& api) {
+        // Records of 500 KB fit the heap of 1 MB one at a time, not two at once.
+        int32_t db = api.MC_dbOpenDataBase("big", 500 * 1024, 1, MC_PRIVATE_ACCESS);
+        ASSERT_EQ(api.MC_dbInsertRecord(db, "b", 1), 1);
+        ASSERT_EQ(api.MC_dbInsertRecord(db, "a", 1), 2);
+        int32_t ids[2];
+        EXPECT_EQ(api.MC_dbSortRecords(db, ids, 2, nullptr, nullptr), -1);
+        api.MC_dbCloseDataBase(db);
+    });
+    EXPECT_NE(console.find("MC_sortRecord : alloc error \n"), std::string::npos) << console;
 }
 
 TEST_F(CDatabase, DatabasesOfTheAreasAreListedFoundAndDeleted) {

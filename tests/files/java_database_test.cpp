@@ -2,7 +2,9 @@
 // files byte for byte, ids reused, a header read back, and headers it must refuse.
 #include <chrono>
 
+#include "handset/services/fs.h"
 #include "tests/files/files_support.h"
+#include "vm/nativestack.h"
 
 namespace filestest {
 namespace {
@@ -21,10 +23,17 @@ int64_t bigEndian(const std::string& bytes, size_t at, size_t n) {
     return v;
 }
 
+extern "C" void failNthWrite() {
+    MH_fsFailNthWrite(nativePopInt());
+}
+
 class JavaDatabase : public FilesTest {
 protected:
     std::string run(const std::string& arguments) {
-        return programLines(runSystem("files.JavaDb", arguments).console);
+        return programLines(
+            runSystem("files.JavaDb", arguments, [] {
+                EXPECT_TRUE(bindTestNative("files/JavaDb", "(I)V+failNthWrite", failNthWrite));
+            }).console);
     }
 };
 
@@ -96,6 +105,17 @@ TEST_F(JavaDatabase, SortFiltersAndOrdersAndKeepsItsLastAnswer) {
                            "key 30: 0\n"
                            "same question, same answer true\n"
                            "after an insert: 4,0\n");
+}
+
+TEST_F(JavaDatabase, AFailedWriteOfADeleteOrAnInsertLeavesTheDatabaseAsItWas) {
+    EXPECT_EQ(run("failures"), "delete, write 1 failed: IOException: cannot write header\n"
+                               "read again: 0,1,2 bbbb, records 3\n"
+                               "delete, write 2 failed: IOException: cannot write header\n"
+                               "read again: 0,1,2 bbbb, records 3\n"
+                               "insert, write 1 failed: IOException: cannot write data\n"
+                               "read again: 0,1,2 bbbb, records 3\n"
+                               "insert, write 2 failed: IOException: cannot write header\n"
+                               "read again: 0,1,2 bbbb, records 3\n");
 }
 
 // The header fields from offset 5, in hex: record size, next id, free count, records.

@@ -9,6 +9,9 @@ import org.kwis.msp.db.DataFilterInteger;
 
 // The Java database cases; the first argument names the scenario.
 public class JavaDb {
+    // The test's hook of the handset file layer: the n-th write from now fails.
+    static native void failNthWrite(int n);
+
     public static void main(String[] args) throws Exception {
         String scenario = args.length > 0 ? args[0] : "";
         if (scenario.equals("create")) {
@@ -28,6 +31,8 @@ public class JavaDb {
             sort();
         } else if (scenario.equals("misc")) {
             misc();
+        } else if (scenario.equals("failures")) {
+            failures();
         }
     }
 
@@ -72,6 +77,39 @@ public class JavaDb {
         again.deleteRecord(3);
         again.deleteRecord(1);
         again.closeDataBase();
+    }
+
+    // Every write of a delete and an insert failing in turn: the files, read again as they are
+    // (no close writes the header afresh), hold the database as it was.
+    static void failures() throws Exception {
+        DataBase db = DataBase.openDataBase("f", 4, true);
+        db.insertRecord("aaaa".getBytes());
+        db.insertRecord("bbbb".getBytes());
+        db.insertRecord("cccc".getBytes());
+        for (int round = 0; round < 4; round++) {
+            int n = round % 2 + 1;
+            failNthWrite(n);
+            try {
+                if (round < 2) {
+                    db.deleteRecord(1);
+                } else {
+                    db.insertRecord("dddd".getBytes());
+                }
+                System.out.println("done with write " + n + " failing");
+            } catch (DataBaseException e) {
+                System.out.println((round < 2 ? "delete" : "insert") + ", write " + n + " failed: "
+                        + e.getMessage());
+            }
+            failNthWrite(0);
+            try {
+                DataBase view = DataBase.openDataBase("f", 4, false);
+                System.out.println("read again: " + ids(view.sortRecord(null, null)) + " "
+                        + text(view.selectRecord(1)) + ", records " + view.getNumberOfRecords());
+            } catch (DataBaseException e) {
+                System.out.println("read again: " + e.getMessage());
+            }
+        }
+        db.closeDataBase();
     }
 
     static void misc() throws Exception {

@@ -249,23 +249,24 @@ public class DataBase {
         } catch (IOException e) {
             throw new DataBaseException("IOException: cannot write data");
         }
-        if (reused) {
-            dbNumFreeRecords--;
-        } else {
-            dbNextRecordId++;
-        }
-        dbNumRecords++;
-        dbLastModified = System.currentTimeMillis();
+        int next = reused ? dbNextRecordId : dbNextRecordId + 1;
+        int free = reused ? dbNumFreeRecords - 1 : dbNumFreeRecords;
+        long now = System.currentTimeMillis();
         byte[] fields = new byte[20];
-        putInt(fields, 0, dbNextRecordId);
-        putInt(fields, 4, dbNumFreeRecords);
-        putInt(fields, 8, dbNumRecords);
-        putLong(fields, 12, dbLastModified);
+        putInt(fields, 0, next);
+        putInt(fields, 4, free);
+        putInt(fields, 8, dbNumRecords + 1);
+        putLong(fields, 12, now);
         try {
             writeAt(dbIndexFile, DB_IDX_NEXT_RECORD_ID, fields, 0, fields.length);
         } catch (IOException e) {
             throw new DataBaseException("IOException: cannot write header");
         }
+        // Counted once the header counts it: a failed insert leaves nothing to write at close.
+        dbNextRecordId = next;
+        dbNumFreeRecords = free;
+        dbNumRecords++;
+        dbLastModified = now;
         bDirty = true;
         return id;
     }
@@ -343,14 +344,14 @@ public class DataBase {
         try {
             // The entry first: a header that counts it finds it in the file.
             writeAt(dbIndexFile, DB_IDX_HEADER_SIZE + 4L * dbNumFreeRecords, entry, 0, 4);
-            dbFreeRecordIdArray[dbNumFreeRecords] = id;
-            dbNumFreeRecords++;
-            dbNumRecords--;
-            dbLastModified = now;
             writeAt(dbIndexFile, DB_IDX_NUM_FREE_RECORDS, fields, 0, fields.length);
         } catch (IOException e) {
             throw new DataBaseException("IOException: cannot write header");
         }
+        dbFreeRecordIdArray[dbNumFreeRecords] = id;
+        dbNumFreeRecords++;
+        dbNumRecords--;
+        dbLastModified = now;
         bDirty = true;
     }
 
