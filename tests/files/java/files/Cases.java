@@ -181,7 +181,20 @@ public class Cases extends Jlet {
                 f.seek(-1);
             }
         });
+        try {
+            rw.read(null, 0, 1);
+        } catch (NullPointerException e) {
+            System.out.println("read into null: " + e.getClass().getName());
+        }
+        try {
+            rw.write(new byte[2], 1, 2);
+        } catch (IndexOutOfBoundsException e) {
+            System.out.println("write past the array: " + e.getClass().getName());
+        }
         rw.close();
+        // A name ends at its first NUL.
+        write("nul\u0000tail", File.WRITE_TRUNC, "cut");
+        System.out.println("nul reads " + text("nul"));
         say("mode 5", new Step() {
             public void run() throws IOException {
                 open("m", 5, FileSystem.PRIVATE_ACCESS);
