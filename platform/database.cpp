@@ -124,6 +124,18 @@ int32_t slotInUse(int32_t fd, int64_t at, const char* seekText, const char* read
     return flag == -22 || flag == 0 ? -22 : 1;
 }
 
+// Where the slot of a record id lies when the id names a used slot: 0 with *at, or -22 for
+// an id outside 1 .. next id (before anything is read) or a free slot, or -1 as slotInUse.
+int32_t usedSlotOf(int32_t fd, const Header& h, int32_t id, const char* seekText,
+                   const char* readText, int64_t* at) {
+    if (id < 1 || id > h.nextId) {
+        return -22;
+    }
+    *at = slotOffset(id - 1, h.recordSize);
+    int32_t used = slotInUse(fd, *at, seekText, readText);
+    return used < 0 ? used : 0;
+}
+
 // The first free slot among those ever used, or -1.
 int32_t findFreeSlot(int32_t fd, const Header& h) {
     for (int32_t i = 0; i < h.nextId; i++) {
@@ -421,14 +433,11 @@ int32_t MC_dbSelectRecord(int32_t db, int32_t id, void* buffer, int32_t size) {
     if (size < h.recordSize) {
         return -18;
     }
-    if (id < 1 || id > h.nextId) {
-        return -22;
-    }
-    const int64_t at = slotOffset(id - 1, h.recordSize);
-    if (int32_t used = slotInUse(fd, at, "MC_dbSelectRecord: seek error\n",
-                                 "MC_dbSelectRecord: read flag error\n");
-        used < 0) {
-        return used;
+    int64_t at = 0;
+    if (int32_t r = usedSlotOf(fd, h, id, "MC_dbSelectRecord: seek error\n",
+                               "MC_dbSelectRecord: read flag error\n", &at);
+        r < 0) {
+        return r;
     }
     // The record alone, whatever room the buffer has.
     if (MH_fsReadAt(fd, buffer, h.recordSize, at + 1) != h.recordSize) {
@@ -444,14 +453,11 @@ int32_t MC_dbUpdateRecord(int32_t db, int32_t id, const void* data, int32_t leng
     if (int32_t r = recordArguments(db, data, length, fd, h); r < 0) {
         return r;
     }
-    if (id < 1 || id > h.nextId) {
-        return -22;
-    }
-    const int64_t at = slotOffset(id - 1, h.recordSize);
-    if (int32_t used = slotInUse(fd, at, "MC_dbUpdateRecord: seek error\n",
-                                 "MC_dbUpdateRecord: read flag error\n");
-        used < 0) {
-        return used;
+    int64_t at = 0;
+    if (int32_t r = usedSlotOf(fd, h, id, "MC_dbUpdateRecord: seek error\n",
+                               "MC_dbUpdateRecord: read flag error\n", &at);
+        r < 0) {
+        return r;
     }
     // Over the start of the record: the rest of the old one stays.
     if (MH_fsWriteAt(fd, data, length, at + 1) != length) {
@@ -467,14 +473,11 @@ int32_t MC_dbDeleteRecord(int32_t db, int32_t id) {
     if (int32_t r = headerOf(db, fd, h); r < 0) {
         return r;
     }
-    if (id < 1 || id > h.nextId) {
-        return -22;
-    }
-    const int64_t at = slotOffset(id - 1, h.recordSize);
-    if (int32_t used = slotInUse(fd, at, "MC_dbDeleteRecord: seek error\n",
-                                 "MC_dbDeleteRecord: read flag error\n");
-        used < 0) {
-        return used;
+    int64_t at = 0;
+    if (int32_t r = usedSlotOf(fd, h, id, "MC_dbDeleteRecord: seek error\n",
+                               "MC_dbDeleteRecord: read flag error\n", &at);
+        r < 0) {
+        return r;
     }
     // Counts that cannot take the change leave the file as it is.
     if (h.freeCount < 0 || h.freeCount == INT32_MAX || h.recordCount <= 0) {

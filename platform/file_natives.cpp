@@ -41,22 +41,6 @@ void fail(const char* className, const char* log, const std::string& a = {},
     throwNew(className);
 }
 
-// The elements of array[offset, offset + length); null after throwing for a null array
-// (NullPointerException) or a range outside it (IndexOutOfBoundsException).
-uint8_t* arrayRange(Ref array, int32_t offset, int32_t length) {
-    uint32_t count = 0;
-    uint8_t* data = primitiveArray(array, kByteArray, &count);
-    if (!data) {
-        throwPreallocated(PRE_NULL_POINTER);
-        return nullptr;
-    }
-    if (offset < 0 || length < 0 || int64_t(offset) + length > int64_t(count)) {
-        throwNew("java/lang/IndexOutOfBoundsException");
-        return nullptr;
-    }
-    return data + offset;
-}
-
 // Java's File modes to the handset's.
 int32_t handsetMode(int32_t javaMode) {
     switch (javaMode) {
@@ -104,7 +88,7 @@ HM_NATIVE(Java_org_kwis_msp_io_File_close0) {
 HM_NATIVE(Java_org_kwis_msp_io_File_read0) {
     NativeArgs a(4, false);
     int32_t length = a.i(3);
-    uint8_t* bytes = arrayRange(a.ref(1), a.i(2), length);
+    uint8_t* bytes = byteRange(a.ref(1), a.i(2), length);
     if (!bytes) {
         return;
     }
@@ -120,7 +104,7 @@ HM_NATIVE(Java_org_kwis_msp_io_File_read0) {
 HM_NATIVE(Java_org_kwis_msp_io_File_write0) {
     NativeArgs a(4, false);
     int32_t length = a.i(3);
-    const uint8_t* bytes = arrayRange(a.ref(1), a.i(2), length);
+    const uint8_t* bytes = byteRange(a.ref(1), a.i(2), length);
     if (!bytes) {
         return;
     }

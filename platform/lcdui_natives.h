@@ -39,6 +39,22 @@ inline void throwNew(const char* className) {
     rvk_throw(rvk_newThrowable(className));
 }
 
+// The elements of a byte array for offset and length, checked in 64 bits; null (with the
+// exception thrown) when the array is null or they do not lie inside it.
+inline uint8_t* byteRange(Ref array, int32_t offset, int32_t length) {
+    uint32_t n = 0;
+    uint8_t* elements = primitiveArray(array, kByteArray, &n);
+    if (!elements) {
+        throwPreallocated(PRE_NULL_POINTER);
+        return nullptr;
+    }
+    if (offset < 0 || length < 0 || int64_t(offset) + length > n) {
+        throwNew("java/lang/IndexOutOfBoundsException");
+        return nullptr;
+    }
+    return elements + offset;
+}
+
 // The font library's font for a Font object; null means the default font (0, 0, 0).
 inline int32_t fontOf(Ref font) {
     if (!objectHolds(font, kFontBytes)) return MH_fntGetFont(0, 0, 0);

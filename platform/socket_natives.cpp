@@ -39,22 +39,6 @@ SocketDesc* javaHandle(int32_t handle) {
     return d;
 }
 
-// The elements of a byte array for offset and length, checked in 64 bits; null (with the
-// exception thrown) when they do not lie inside it.
-uint8_t* byteRange(Ref array, int32_t offset, int32_t length) {
-    uint32_t n = 0;
-    uint8_t* elements = primitiveArray(array, kByteArray, &n);
-    if (!elements) {
-        throwPreallocated(PRE_NULL_POINTER);
-        return nullptr;
-    }
-    if (offset < 0 || length < 0 || int64_t(offset) + length > n) {
-        throwNew("java/lang/IndexOutOfBoundsException");
-        return nullptr;
-    }
-    return elements + offset;
-}
-
 // The same for the saved arguments of a parked operation (the array may have been changed
 // or the reference reused since): null without a throw.
 uint8_t* savedRange(Ref array, int32_t offset, int32_t length, uint32_t atLeast = 0) {
