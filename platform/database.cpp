@@ -498,10 +498,6 @@ int32_t MC_dbDeleteRecord(int32_t db, int32_t id) {
     return 0;
 }
 
-int32_t MC_dbListRecords(int32_t db, int32_t* ids, int32_t capacity, MC_DbFilter filter) {
-    return listRecords(db, ids, capacity, filter);
-}
-
 int32_t MC_dbListRecordsUnfiltered(int32_t db, int32_t* ids, int32_t capacity) {
     return listRecords(db, ids, capacity, nullptr);
 }

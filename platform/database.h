@@ -22,7 +22,6 @@ int32_t MC_dbInsertRecord(int32_t db, const void* data, int32_t length);
 int32_t MC_dbSelectRecord(int32_t db, int32_t id, void* buffer, int32_t size);
 int32_t MC_dbUpdateRecord(int32_t db, int32_t id, const void* data, int32_t length);
 int32_t MC_dbDeleteRecord(int32_t db, int32_t id);
-int32_t MC_dbListRecords(int32_t db, int32_t* ids, int32_t capacity, MC_DbFilter filter);
 int32_t MC_dbListRecordsUnfiltered(int32_t db, int32_t* ids, int32_t capacity);
 int32_t MC_dbSortRecords(int32_t db, int32_t* ids, int32_t capacity, MC_DbCompare compare,
                          MC_DbFilter filter);

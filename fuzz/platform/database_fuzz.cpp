@@ -95,7 +95,7 @@ void exercise(int32_t db) {
     MC_dbDeleteRecord(db, 1);
     MC_dbDeleteRecord(db, 2);
     MC_dbInsertRecord(db, "defgh", 5);
-    MC_dbListRecords(db, ids, 64, oddFirstByte);
+    MC_dbSortRecords(db, ids, 64, nullptr, oddFirstByte);
 }
 
 } // namespace
