@@ -96,3 +96,35 @@ function(handemu_find_testdata)
         set(HANDEMU_TESTDATA ${CMAKE_SOURCE_DIR}/../shared/testdata PARENT_SCOPE)
     endif()
 endfunction()
+
+# handemu_java_archive(<target> <jar> SOURCES <java...> [CLIENT <library target>] [ALL]):
+# compiles the sources against the class library into the archive <jar>, the classes in
+# <jar>.classes; a CLIENT library goes in as the program's "client.dll". ALL builds it always.
+function(handemu_java_archive target jar)
+    cmake_parse_arguments(ARG "ALL" "CLIENT" "SOURCES" ${ARGN})
+    set(classes ${jar}.classes)
+    set(client_copy)
+    set(client_dep)
+    if(ARG_CLIENT)
+        set(client_copy COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${ARG_CLIENT}>
+                        ${classes}/client.dll)
+        set(client_dep ${ARG_CLIENT})
+    endif()
+    add_custom_command(
+        OUTPUT ${jar}
+        COMMAND ${CMAKE_COMMAND} -E rm -rf ${classes}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${classes}
+        COMMAND ${ECJ} -1.3 -inlineJSR -nowarn -bootclasspath ${classlib_dir} -d ${classes}
+                ${ARG_SOURCES}
+        ${client_copy}
+        COMMAND ${CMAKE_COMMAND} -E chdir ${classes} ${CMAKE_COMMAND} -E tar cf ${jar}
+                --format=zip .
+        DEPENDS ${ARG_SOURCES} ${client_dep} ${classlib_dir}/../classlib.stamp
+        COMMENT "Building ${jar}"
+        VERBATIM)
+    if(ARG_ALL)
+        add_custom_target(${target} ALL DEPENDS ${jar})
+    else()
+        add_custom_target(${target} DEPENDS ${jar})
+    endif()
+endfunction()

@@ -2,10 +2,4 @@
 // handset/shell.h). Each goes when its service lands the real step.
 #include "handset/shell.h"
 
-void shellCreateBeepThread() {}
-bool shellBindMa3() {
-    return false;
-}
-void shellCreateMidiSequencer() {}
 void shellLightBacklight() {}
-void shellStopMa3() {}

@@ -14,6 +14,7 @@
 #include "handset/services/ksc5601.h"
 #include "handset/shell.h"
 #include "platform/event_queue.h"
+#include "port/audio/audio_output.h"
 #include "port/hostlib.h"
 #include "port/hostthread.h"
 #include "port/hosttimer.h"
@@ -238,6 +239,7 @@ int uiThreadMain(const char* argv0) {
     if (vmReturned) {
         // The VM has ended: the process ends with 0 once the window is gone.
         shellTeardown();
+        audioClose();
         return 0;
     }
     // The window was closed, or File > Exit.

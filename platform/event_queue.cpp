@@ -1,4 +1,5 @@
 #include "platform/event_queue.h"
+#include "platform/media.h"
 
 #include "graphics/gfx.h"
 #include "handset/services/config.h"

@@ -12,6 +12,7 @@
 #include "handset/services/service_hooks.h"
 #include "platform/area_files.h"
 #include "platform/event_queue.h"
+#include "platform/media.h"
 #include "platform/heap_graphics.h"
 #include "platform/ime.h"
 #include "platform/nenv.h"

@@ -3,15 +3,9 @@
 
 void MH_smsInit() {}
 
-void mediaInitDevices() {}
-
-void mediaProgramCleanup(int) {}
-
 void serialProgramCleanup(int) {}
 
 void queueSerialNotification(intptr_t) {}
-
-void mediaHandleEvent(intptr_t) {}
 
 // No store yet: the message counts as stored, so that its event is posted.
 bool MH_smsAddIncoming(const char*, const char*) {

@@ -8,19 +8,15 @@
 
 // The short-message store, started at every boot.
 void MH_smsInit();
-// The media devices, reset at every boot.
-void mediaInitDevices();
-// What a program holds of media and serial ports, released when it ends.
-void mediaProgramCleanup(int programIndex);
+// What a program holds of serial ports, released when it ends.
 void serialProgramCleanup(int programIndex);
-// Serial and media notifications of MV_postHandsetEvent (codes 10, 11): arg is the address of
-// the notifier's record.
+// Serial notifications of MV_postHandsetEvent (code 10): arg is the address of the notifier's
+// record.
 void queueSerialNotification(intptr_t record);
-void mediaHandleEvent(intptr_t record);
 
-// Handset services of the control dialog. The short-message store takes a message that arrived
-// (text and call-back number) and answers whether it stored it; the vibrator runs for ms; the call
-// state is 1 idle, 3 connected.
+// Handset services of the control dialog (and the vibrator of the media natives). The short-message
+// store takes a message that arrived (text and call-back number) and answers whether it stored it;
+// the vibrator runs for ms; the call state is 1 idle, 3 connected.
 bool MH_smsAddIncoming(const char* text, const char* callback);
 void MH_vibControl(int32_t on, int32_t ms);
 void MH_callSetState(int32_t state);

@@ -8,3 +8,10 @@ void* hostGetProcAddress(void* library, const char* name);
 void hostFreeLibrary(void* library);
 // Why the last load or lookup on this thread failed (empty when it did not).
 const char* hostLibraryError();
+
+// Looks an entry point up as the function type of `out`; false when it is missing.
+template <class F>
+bool hostLookUp(void* library, const char* name, F& out) {
+    out = reinterpret_cast<F>(hostGetProcAddress(library, name));
+    return out != nullptr;
+}

@@ -36,7 +36,9 @@ SIDEWAYS = {("graphics/", "codec/")}
 # Libraries -> floor, for the link and symbol checks.
 LIBRARIES = {
     "hm_port": 1,
+    "hm_audio": 1,
     "hm_services": 2,
+    "hm_sound": 2,
     "hm_vm": 3,
     "hm_codec": 4,
     "hm_graphics": 4,
@@ -46,7 +48,9 @@ LIBRARIES = {
 }
 LIBRARY_FOLDERS = {
     "hm_port": "port",
+    "hm_audio": "port",
     "hm_services": "handset/services",
+    "hm_sound": "handset/services",
     "hm_vm": "vm",
     "hm_codec": "codec",
     "hm_graphics": "graphics",

@@ -6,7 +6,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     ecj default-jdk-headless
     qt6-base-dev libgl-dev
-    libsdl2-dev libfluidsynth-dev fluid-soundfont-gm
+    libsdl2-dev libfluidsynth-dev fluid-soundfont-gm timgm6mb-soundfont midicsv fluidsynth
     libfreetype-dev fonts-baekmuk xfonts-baekmuk xfonts-base
     zlib1g-dev libdeflate-dev libpng-dev libgif-dev giflib-tools libpixman-1-dev
     xvfb xauth xdotool x11-apps libx11-dev imagemagick

@@ -189,6 +189,8 @@ void MN_asyncHandler() {
         } else if (event.eventKind == kAsyncSerial) {
             (handlers.serial ? handlers.serial : serialWithoutOwner)(event.eventType,
                                                                      event.eventValue);
+        } else if (event.eventKind == kAsyncMedia && handlers.media) {
+            handlers.media();
         }
     }
 }

@@ -13,6 +13,8 @@ struct AsyncEvent {
 
 constexpr int32_t kAsyncNetwork = 4097;
 constexpr int32_t kAsyncSerial = 4098;
+// A media notification is waiting in the media layer's own queue; the handler drains it.
+constexpr int32_t kAsyncMedia = 4100;
 // Session events of kind kAsyncNetwork carry these bits; socket events never do.
 constexpr int32_t kAsyncSessionBits = 0x03;
 // Nodes of the static pool. More are made when a burst finds them all queued.
@@ -45,6 +47,8 @@ struct AsyncHandlers {
     void (*session)(int32_t type);
     void (*socket)(int32_t type, int32_t handle);
     void (*serial)(int32_t type, int32_t port);
+    // A media notification waits in the media layer's own queue (kAsyncMedia).
+    void (*media)();
 };
 void asyncSetHandlers(const AsyncHandlers& handlers);
 // What is installed, so that one layer can replace its entries and keep the others.

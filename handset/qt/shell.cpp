@@ -8,7 +8,9 @@
 #include "handset/qt/shell_outlets.h"
 #include "handset/services/fontlib.h"
 #include "handset/services/lcd.h"
+#include "handset/services/sound/midi_sequencer.h"
 #include "handset/services/phone_event_store.h"
+#include "handset/services/sound/sound.h"
 #include "handset/skin.h"
 #include "handset/startup.h"
 #include "platform/event_queue.h"
@@ -77,6 +79,15 @@ void shellClearLcd() {
                     static_cast<size_t>(skin.lcdWidth()) * static_cast<size_t>(skin.lcdHeight()) *
                         2);
     MH_fbFlush(1, 0, 0, skin.lcdWidth(), skin.lcdHeight());
+}
+
+// The end of a MIDI sequence reaches MH_mdaSequenceDone on this thread.
+void shellCreateMidiSequencer() {
+    midiPlayerCreate([] {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app, [] { MH_mdaSequenceDone(); }, Qt::QueuedConnection);
+    });
 }
 
 void shellRunMessageLoop() {

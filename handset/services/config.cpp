@@ -362,6 +362,10 @@ void MH_sysSetBatteryLevel(int32_t level) {
     g_config.batteryLevel = level;
 }
 
+const HandsetStateSources& MH_sysStateSources() {
+    return g_sources;
+}
+
 void MH_sysSetStateSources(const HandsetStateSources& sources) {
     g_sources = sources;
 }

@@ -41,6 +41,8 @@ struct HandsetStateSources {
     int32_t (*storedMessages)() = nullptr; // short messages in the store
     int32_t (*ma3Bound)() = nullptr;       // whether the MA-3 sound library is bound
 };
+// Each owner installs its own entry: read the record, change that entry, set it back.
+const HandsetStateSources& MH_sysStateSources();
 void MH_sysSetStateSources(const HandsetStateSources& sources);
 // The socket layer's data-call flag (0 until it installs its source).
 int32_t MH_sysDataCallActive();

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -92,7 +93,22 @@ void osDepPutchar(int c) {
     consolePutChar(c);
 }
 
+namespace {
+// What must be finished before the process ends at once (the sound output's file).
+std::atomic<void (*)()> exitSteps[4] = {};
+} // namespace
+
+void emulatorAtExit(void (*step)()) {
+    for (auto& s : exitSteps) {
+        void (*empty)() = nullptr;
+        if (s.load() == step || s.compare_exchange_strong(empty, step)) return;
+    }
+}
+
 void emulatorExit(int status) {
+    for (auto& step : exitSteps) {
+        if (auto run = step.load()) run();
+    }
     consoleFlush();
     std::fflush(nullptr);
     _exit(status);

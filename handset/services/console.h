@@ -19,3 +19,6 @@ void osDepPutchar(int c);
 // Writes the console out and ends the process at once with status, whatever the other
 // threads are doing: every end of the emulator goes through here.
 [[noreturn]] void emulatorExit(int status);
+// A step emulatorExit runs first (closing the sound output, whose disk file is complete only
+// then); at most four, each kept once.
+void emulatorAtExit(void (*step)());

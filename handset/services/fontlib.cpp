@@ -21,12 +21,6 @@ struct FontLibrary {
 
 FontLibrary bound;
 
-template <class F>
-bool lookUp(void* handle, const char* symbol, F& out) {
-    out = reinterpret_cast<F>(hostGetProcAddress(handle, symbol));
-    return out != nullptr;
-}
-
 bool endsWithDll(std::string_view s) {
     if (s.size() < 4) return false;
     std::string_view tail = s.substr(s.size() - 4);
@@ -64,12 +58,12 @@ int32_t fontLibraryBindIn(const std::string& folder, const char* name) {
     // A path with a folder: the host layer loads exactly this file, searching nowhere else.
     lib.handle = hostLoadLibrary(path.c_str());
     if (!lib.handle) return -1;
-    if (!lookUp(lib.handle, "_fnGetFont", lib.getFont) ||
-        !lookUp(lib.handle, "_fnGetFontHeight", lib.getHeight) ||
-        !lookUp(lib.handle, "_fnGetFontAscent", lib.getAscent) ||
-        !lookUp(lib.handle, "_fnGetFontDescent", lib.getDescent) ||
-        !lookUp(lib.handle, "_fnGetCharGlyph", lib.getGlyph) ||
-        !lookUp(lib.handle, "_fnGetCharInfo", lib.getInfo)) {
+    if (!hostLookUp(lib.handle, "_fnGetFont", lib.getFont) ||
+        !hostLookUp(lib.handle, "_fnGetFontHeight", lib.getHeight) ||
+        !hostLookUp(lib.handle, "_fnGetFontAscent", lib.getAscent) ||
+        !hostLookUp(lib.handle, "_fnGetFontDescent", lib.getDescent) ||
+        !hostLookUp(lib.handle, "_fnGetCharGlyph", lib.getGlyph) ||
+        !hostLookUp(lib.handle, "_fnGetCharInfo", lib.getInfo)) {
         hostFreeLibrary(lib.handle);
         return -1;
     }

@@ -10,45 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/handset/run_handemu.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ProcessRun {
-    int status = -1; // exit status, -1 when it did not exit normally
-    std::string out;
-};
-
-ProcessRun runHandemu(const fs::path& dir, std::vector<std::string> args) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFds[1], 1);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::vector<char*> argv;
-        std::string program = HANDEMU_BINARY;
-        argv.push_back(program.data());
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    ProcessRun run;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) run.out.append(buffer, n);
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    return run;
-}
 
 std::set<std::string> entries(const fs::path& dir) {
     std::set<std::string> names;

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "handset/services/console.h"
+#include "tests/stdout_capture.h"
 #include "vm/boot.h"
 #include "vm/class_table.h"
 #include "vm/heap.h"
@@ -46,42 +47,6 @@ int occurrences(const std::string& text, const std::string& marker) {
     }
     return n;
 }
-
-// Sends stdout to a file while it lives.
-class StdoutCapture {
-public:
-    StdoutCapture() {
-        std::fflush(stdout);
-        char name[] = "/tmp/vm_run_XXXXXX";
-        fd_ = mkstemp(name);
-        path_ = name;
-        saved_ = dup(1);
-        dup2(fd_, 1);
-    }
-    const std::string& path() const { return path_; }
-    ~StdoutCapture() { restore(); }
-    std::string finish() {
-        restore();
-        std::string text = readTextFile(path_);
-        unlink(path_.c_str());
-        return text;
-    }
-
-private:
-    void restore() {
-        if (saved_ >= 0) {
-            consoleFlush();
-            std::fflush(stdout);
-            dup2(saved_, 1);
-            close(saved_);
-            close(fd_);
-            saved_ = -1;
-        }
-    }
-    int fd_ = -1;
-    int saved_ = -1;
-    std::string path_;
-};
 
 // Programs started beside the first one read their environment from "__env__" next to their
 // class path: no rights, a private directory of their own.

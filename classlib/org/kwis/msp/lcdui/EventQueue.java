@@ -1,6 +1,7 @@
 package org.kwis.msp.lcdui;
 
 import org.kwis.msf.core.Kernel;
+import org.kwis.msp.media.Clip;
 
 // A Jlet's queue of events: 32 events of 4 words, filled by the event dispatcher thread and
 // by the Jlet itself, read only by the Jlet's main thread.
@@ -199,9 +200,14 @@ public class EventQueue {
         case APP_EVENT:
             dispatchAppEvent(ev[1]);
             break;
-        case MEDIA_EVENT:
-            // media clips report here once the media classes exist
+        case MEDIA_EVENT: {
+            // An event of an earlier play, or of a clip that is gone, finds no clip.
+            Clip clip = event2Clip(ev[1], ev[3]);
+            if (clip != null) {
+                clip.playUpdate(ev[2], 0);
+            }
             break;
+        }
         default:
             if (type >= SYSTEM_USER_EVENT && type < SYSTEM_EVENT_END) {
                 systemEventListener.notifySystemEvent(ev[0], ev[1], ev[2], ev[3]);
@@ -308,4 +314,7 @@ public class EventQueue {
 
     // Tells the handset that a program listens for the event type.
     static native void ackRegisterSEL(int type);
+
+    // The clip a media event names, while the play it reports is the clip's current one.
+    static native Clip event2Clip(int clip, int playId);
 }
