@@ -79,10 +79,9 @@ void startGuest(const char* mainClass, const char* nativeClass = nullptr) {
                               PRGTYPE_JAVAAPP),
               1);
     if (nativeClass) {
-        ThreadRecord* host = vmCurrentThread;
-        vmCurrentThread = guest;
-        bool bound = bindTestNative(nativeClass, "()V+die", dieHoldingScratch);
-        vmCurrentThread = host;
+        bool bound = false;
+        runAsThread(guest,
+                    [&] { bound = bindTestNative(nativeClass, "()V+die", dieHoldingScratch); });
         ASSERT_TRUE(bound);
     }
 }

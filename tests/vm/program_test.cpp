@@ -21,9 +21,11 @@
 #include "vm/async.h"
 #include "vm/class_table.h"
 #include "vm/dump.h"
+#include "vm/frames.h"
 #include "vm/gc.h"
 #include "vm/heap.h"
 #include "vm/interp.h"
+#include "vm/invoke.h"
 #include "vm/java_string.h"
 #include "vm/nativestack.h"
 #include "vm/program.h"
@@ -61,10 +63,7 @@ extern "C" void hostStart() {
                                rvk_makeArgs(argument.c_str()), &main, PRGTYPE_JAVAAPP);
     if (slot >= 0) {
         // The new program loads progs/Host into its own table: bind that copy too.
-        ThreadRecord* caller = vmCurrentThread;
-        vmCurrentThread = main;
-        bindHost();
-        vmCurrentThread = caller;
+        runAsThread(main, bindHost);
     }
     nativePush(uint32_t(slot));
 }
@@ -240,10 +239,62 @@ void asProgramOne(const std::function<void(ProgramRecord*)>& fn) {
     ASSERT_EQ(MV_programStart(5, "/W/apps/a/progs.jar", nullptr, "progs.Quick", rvk_makeArgs(""),
                               &main, PRGTYPE_JAVAAPP),
               1);
-    ThreadRecord* saved = vmCurrentThread;
-    vmCurrentThread = main;
-    fn(&vmPrograms[1]);
-    vmCurrentThread = saved;
+    runAsThread(main, [&] { fn(&vmPrograms[1]); });
+}
+
+// Where a thread's registers point: "own" for its own stack chunk, then the program whose
+// main method the frame runs.
+std::string registersOf(ThreadRecord* t, JavaFrame* frame, Slot* sp, Slot* locals) {
+    auto place = [t](const void* p) {
+        const void* data = chunkData(t->firstChunk);
+        return p >= data && p < static_cast<const void*>(chunkTrailer(t->firstChunk)) ? "own "
+                                                                                      : "other ";
+    };
+    std::string text = std::string(place(frame)) + place(sp) + place(locals) + "main of ";
+    for (int i = 0; i < programCount; i++) {
+        if (frameMethod(frame) == vmPrograms[i].mainMethod) {
+            return text + std::to_string(i);
+        }
+    }
+    return text + "none";
+}
+
+// Host code run as another program's thread may collect. Every thread keeps its own stack:
+// the current one, which the collection moves, the one that made it current, which moves too,
+// and the outer caller, which does not.
+TEST_F(ProgramManager, ACollectionInHostCodeRunAsAnotherThreadLeavesEachThreadItsOwnStack) {
+    std::string seen[3];
+    bool moved = false;
+    VmRunResult r = run("progs.Quick", "", [&] {
+        ThreadRecord* threads[3] = {vmCurrentThread, nullptr, nullptr};
+        uint32_t bodies[3] = {};
+        for (int p = 1; p <= 2; p++) {
+            // Garbage below the new thread's stack chunk, so that the collection moves it.
+            for (int i = 0; i < 64; i++) {
+                rvk_newArray(primitiveArrayClasses[10], 16);
+            }
+            const char* path = p == 1 ? "/W/apps/a/progs.jar" : "/W/apps/b/progs.jar";
+            ASSERT_EQ(MV_programStart(5, path, nullptr, "progs.Quick", rvk_makeArgs(""),
+                                      &threads[p], PRGTYPE_JAVAAPP),
+                      p);
+            bodies[p] = handleOf(threads[p]->firstChunk)->body;
+        }
+        runAsThread(threads[2], [&] {
+            runAsThread(threads[1], [] { rvk_gc(); });
+            seen[2] = registersOf(threads[2], vmFrame, vmSp, vmLocals);
+        });
+        moved = handleOf(threads[1]->firstChunk)->body < bodies[1] &&
+                handleOf(threads[2]->firstChunk)->body < bodies[2];
+        seen[0] = vmCurrentThread == threads[0] ? registersOf(threads[0], vmFrame, vmSp, vmLocals)
+                                                : "not current";
+        ThreadRecord* t = threads[1];
+        seen[1] = registersOf(t, t->savedFrame, t->savedSp, t->savedLocals);
+    });
+    EXPECT_TRUE(r.booted) << r.console;
+    EXPECT_TRUE(moved) << "the new threads' stacks must have moved";
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(seen[i], "own own own main of " + std::to_string(i));
+    }
 }
 
 TEST_F(ProgramManager, RightsNeedEveryBitAskedAndRootsFollowTheRights) {

@@ -177,6 +177,17 @@ std::string bindTestNatives(const char* className,
     return unbound;
 }
 
+void runAsThread(ThreadRecord* thread, const std::function<void()>& fn) {
+    ThreadRecord* caller = vmCurrentThread;
+    gthread_saveRegisters(caller);
+    vmCurrentThread = thread;
+    gthread_loadRegisters(thread);
+    fn();
+    gthread_saveRegisters(thread);
+    vmCurrentThread = caller;
+    gthread_loadRegisters(caller);
+}
+
 void whenConsoleShows(const std::string& marker, int count, std::function<void()> fn) {
     pendingWatches().push_back(Watch{marker, count, std::move(fn)});
 }

@@ -39,6 +39,12 @@ struct TestNativeBinding {
 std::string bindTestNatives(const char* className,
                             std::initializer_list<TestNativeBinding> natives);
 
+// Runs fn on the VM thread as `thread` (another program's, say): its registers are the live
+// ones while fn runs, the caller's again afterwards. Making a thread current without its
+// registers would let a collection save the caller's stack as that thread's.
+struct ThreadRecord;
+void runAsThread(ThreadRecord* thread, const std::function<void()>& fn);
+
 // Calls fn on a host thread once the console of the next runVm holds `marker` `count` times
 // (posting handset events while the VM runs). runVm waits for these threads.
 void whenConsoleShows(const std::string& marker, int count, std::function<void()> fn);
