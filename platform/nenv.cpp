@@ -13,9 +13,11 @@
 #include "handset/services/lcd.h"
 #include "platform/area_files.h"
 #include "platform/database.h"
+#include "platform/dns_lookup.h"
 #include "platform/event_queue.h"
 #include "platform/media.h"
 #include "platform/ime.h"
+#include "platform/http_client.h"
 #include "platform/net_api.h"
 #include "platform/socket_desc.h"
 #include "platform/standins.h"
@@ -553,23 +555,23 @@ constinit NEnvMemory nEnvMemory = {
             MC_netSetReadCB,
             MC_netSocketClose,
             MC_netGetMaxPacketLength,
-            UNFILLED(api, MC_netGetHostAddr),
+            MC_netGetHostAddr,
             MC_netNotSupported,
-            UNFILLED(api, MC_httpOpen),
-            UNFILLED(api, MC_httpConnect),
-            UNFILLED(api, MC_httpSetRequestMethod),
-            UNFILLED(api, MC_httpGetRequestMethod),
-            UNFILLED(api, MC_httpSetRequestProperty),
-            UNFILLED(api, MC_httpGetRequestProperty),
-            UNFILLED(api, MC_httpSetProxy),
-            UNFILLED(api, MC_httpGetProxy),
-            UNFILLED(api, MC_httpGetResponseCode),
-            UNFILLED(api, MC_httpGetResponseMessage),
-            UNFILLED(api, MC_httpGetHeaderField),
-            UNFILLED(api, MC_httpGetLength),
-            UNFILLED(api, MC_httpGetType),
-            UNFILLED(api, MC_httpGetEncoding),
-            UNFILLED(api, MC_httpClose),
+            MC_httpOpen,
+            MC_httpConnect,
+            MC_httpSetRequestMethod,
+            MC_httpGetRequestMethod,
+            MC_httpSetRequestProperty,
+            MC_httpGetRequestProperty,
+            MC_httpSetProxy,
+            MC_httpGetProxy,
+            MC_httpGetResponseCode,
+            MC_httpGetResponseMessage,
+            MC_httpGetHeaderField,
+            MC_httpGetLength,
+            MC_httpGetType,
+            MC_httpGetEncoding,
+            MC_httpClose,
             MC_netHandleEvent,
             UNFILLED(api, MC_sioOpen),
             UNFILLED(api, MC_sioWrite),

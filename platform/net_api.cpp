@@ -267,9 +267,13 @@ int32_t MC_netSocketClose(int32_t handle) {
     if (!d->inUse || d->handsetSocket < 0 || socketDescClosing(d) || d->owner < netCallerIndex()) {
         return -2;
     }
-    // An HTTP connection or a lookup that still holds the socket lets go of it first.
+    // An HTTP connection or a lookup that still holds the socket lets go of it first; its
+    // failure report may have closed the socket already.
+    const int32_t id = d->id;
     socketDescDetachOwner(d);
-    MN_socketClose(d);
+    if (socketDescOfId(id) == d && d->handsetSocket >= 0 && !socketDescClosing(d)) {
+        MN_socketClose(d);
+    }
     return 0;
 }
 

@@ -16,6 +16,9 @@
 #include "platform/heap_graphics.h"
 #include "platform/ime.h"
 #include "platform/nenv.h"
+#include "platform/dns.h"
+#include "platform/dns_lookup.h"
+#include "platform/http_client.h"
 #include "platform/socket_desc.h"
 #include "platform/standins.h"
 #include "vm/vm_hooks.h"
@@ -55,6 +58,10 @@ void bootReady() {
     cletApiStart();
     resetEventQueue();
     MN_netInit();
+    dnsLookupsReset();
+    hostCacheClear();
+    httpConnectionsReset();
+    socketDescSetOwners({httpConnFree, dnsLookupFree, httpConnDetach, dnsLookupDetach});
     mediaInitDevices();
 }
 

@@ -569,3 +569,15 @@ HM_NATIVE(Java_org_kwis_msf_io_Network_disconnect) {
         MN_netDisconnect();
     }
 }
+
+// --- com.tolven.javax.microedition.io.ConnectionFactory, BillSocket ---------------------------
+
+HM_NATIVE(Java_com_tolven_javax_microedition_io_ConnectionFactory_toSerial0) {
+    NativeArgs a(1, false);
+    netSerialMode = a.i(0) != 0;
+}
+
+HM_NATIVE(Java_com_tolven_javax_microedition_io_BillSocket_mark) {
+    NativeArgs a(0, true);
+    MN_markBillSocket(a.self());
+}

@@ -1,6 +1,7 @@
 /* The network tests' Clet, built against the public header alone: a chain of steps over the
  * C network API, each started by the callback of the one before, printing what it sees. */
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
 
 #include "clet.h"
@@ -145,6 +146,150 @@ static void exchange(void) {
         E->api.MC_netSocketConnect(stream, kLoopback, portNet(echoPort), connected, "echo"));
 }
 
+/* --- host lookups: one name after another ------------------------------------------------- */
+
+static char names[512];
+static char* nextName;
+
+static void lookupNext(void);
+
+static void resolved(int32_t address, void* param) {
+    char text[16];
+    if (address == -1) {
+        say("%s -1\n", (const char*)param);
+    } else {
+        E->api.MC_netAddrToText(address, text);
+        say("%s %s\n", (const char*)param, text);
+    }
+    lookupNext();
+}
+
+static void lookupNext(void) {
+    char* name = nextName;
+    int32_t r;
+    if (!name || !*name) {
+        finish();
+        return;
+    }
+    nextName = strchr(name, ',');
+    if (nextName) {
+        *nextName++ = 0;
+    }
+    r = E->api.MC_netGetHostAddr(-1, name, resolved, name);
+    if (r != 0) {
+        say("%s refused %d\n", name, r);
+        lookupNext();
+    }
+}
+
+/* --- HTTP: each URL of a list; the body of each 200 goes to a file of the test's ---------- */
+
+static char urls[2048];
+static char* nextUrl;
+static char bodyPath[256];
+static FILE* body;
+static long bodyBytes;
+static int32_t http = -1, proxyPort;
+
+static void fetchNext(void);
+
+static void bodyRead(int32_t handle, int32_t status, void* param) {
+    char buffer[8192];
+    int32_t n;
+    (void)param;
+    if (status != 0) {
+        say("body failed\n");
+    }
+    while ((n = E->api.MC_netSocketRead(handle, buffer, sizeof buffer)) > 0) {
+        if (body) {
+            fwrite(buffer, 1, (size_t)n, body);
+        }
+        bodyBytes += n;
+    }
+    if (n == -19) {
+        E->api.MC_netSetReadCB(handle, bodyRead, NULL);
+        return;
+    }
+    say("body %ld, end %d\n", bodyBytes, n);
+    if (body) {
+        fclose(body);
+        body = NULL;
+    }
+    say("close %d\n", E->api.MC_httpClose(http));
+    fetchNext();
+}
+
+static void answered(int32_t handle, int32_t socket, int32_t status, void* param) {
+    char reason[64], length[16], type[64], cookie[128];
+    (void)param;
+    if (status != 0) {
+        say("failed %d %d, code %d\n", socket, status, E->api.MC_httpGetResponseCode(handle));
+        say("close %d\n", E->api.MC_httpClose(handle));
+        fetchNext();
+        return;
+    }
+    E->api.MC_httpGetResponseMessage(handle, reason, sizeof reason);
+    say("status %d \"%s\", length %d\n", E->api.MC_httpGetResponseCode(handle), reason,
+        E->api.MC_httpGetLength(handle));
+    if (E->api.MC_httpGetType(handle, type, sizeof type) > 0) {
+        say("type %s\n", type);
+    }
+    if (E->api.MC_httpGetHeaderField(handle, "Set-Cookie", cookie, sizeof cookie) > 0) {
+        say("cookie %s\n", cookie);
+    }
+    (void)length;
+    bodyBytes = 0;
+    body = bodyPath[0] ? fopen(bodyPath, "wb") : NULL;
+    bodyRead(socket, 0, NULL);
+}
+
+/* A URL may start with "POST ", "PROXY " or "TWICE " (a second connect at once). */
+static void fetchNext(void) {
+    char* url = nextUrl;
+    int32_t r;
+    int post = 0, proxy = 0, twice = 0;
+    if (!url || !*url) {
+        finish();
+        return;
+    }
+    nextUrl = strchr(url, '|');
+    if (nextUrl) {
+        *nextUrl++ = 0;
+    }
+    if (strncmp(url, "POST ", 5) == 0) {
+        post = 1;
+        url += 5;
+    } else if (strncmp(url, "PROXY ", 6) == 0) {
+        proxy = 1;
+        url += 6;
+    } else if (strncmp(url, "TWICE ", 6) == 0) {
+        twice = 1;
+        url += 6;
+    }
+    http = E->api.MC_httpOpen(url);
+    if (http < 0) {
+        say("open %d\n", http);
+        fetchNext();
+        return;
+    }
+    if (post) {
+        say("method %d, property %d\n", E->api.MC_httpSetRequestMethod(http, "POST", "xyz", 3),
+            E->api.MC_httpSetRequestProperty(http, "A", "b"));
+    }
+    if (proxy) {
+        say("proxy %d\n", E->api.MC_httpSetProxy(http, kLoopback, portNet(proxyPort)));
+    }
+    r = E->api.MC_httpConnect(http, answered, NULL);
+    if (twice) {
+        say("again %d\n", E->api.MC_httpConnect(http, answered, NULL));
+    }
+    if (r != 0) {
+        say("connect %d\n", r);
+        say("close %d\n", E->api.MC_httpClose(http));
+        fetchNext();
+    }
+}
+
 /* static native void start(String what, int echo, int refusing, int udp) */
 void Java_cnet_NetJlet_start(NEnv* env) {
     char what[16];
@@ -155,6 +300,28 @@ void Java_cnet_NetJlet_start(NEnv* env) {
     if (strcmp(what, "exchange") == 0) {
         exchange();
     }
+}
+
+static void connectSession(void) {
+    say("connect %d\n", E->api.MC_netConnect(session, "up"));
+}
+
+/* static native void lookup(String names): names joined by ',' */
+void Java_cnet_NetJlet_lookup(NEnv* env) {
+    env->vm.MN_getStringChars(nEnvPopRef(env), names, sizeof names);
+    connectSession();
+    nextName = names;
+    lookupNext();
+}
+
+/* static native void fetch(String urls, String bodyPath, int proxyPort): urls joined by '|' */
+void Java_cnet_NetJlet_fetch(NEnv* env) {
+    proxyPort = nEnvPopInt(env);
+    env->vm.MN_getStringChars(nEnvPopRef(env), bodyPath, sizeof bodyPath);
+    env->vm.MN_getStringChars(nEnvPopRef(env), urls, sizeof urls);
+    connectSession();
+    nextUrl = urls;
+    fetchNext();
 }
 
 /* static native void handle(int p1, int p2) */

@@ -8,8 +8,8 @@
 #include "platform/socket_desc.h"
 #include "tests/vm/vm_run.h"
 #include "vm/async.h"
-#include "vm/nativestack.h"
 #include "vm/java_string.h"
+#include "vm/nativestack.h"
 #include "vm/program.h"
 #include "vm/thread.h"
 

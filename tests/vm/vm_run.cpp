@@ -132,7 +132,8 @@ std::string programOutput(const std::string& console) {
         "\\[net\\].*|allocSocketDesc: .*|freeSocketDesc: .*|MN_netDisconnect enter!!|"
         "\\[MN_netCloseAllNetwork\\] .*|closeNetwork enter!!|\\[MN_asyncHandler\\] : .*|"
         "invalid ppp open asevent!!!|\\[auto net .*|\\[Res free\\] .*|MN_netSocket.*|"
-        "resume (sent|rcv) =.*|MH_netConnect error .*|socket Full");
+        "resume (sent|rcv) =.*|MH_netConnect error .*|socket Full|TTL: -?[0-9]+|IP: 0x[0-9a-f]+|"
+        "resolved IP count for .*");
     // A thread's end is reported between two slices of another thread, which may be in the
     // middle of writing a line; take the report out wherever it fell.
     static const std::regex threadEnd("gthread_exit [0-9]+\n");

@@ -11,8 +11,14 @@ public class NetJlet extends Jlet implements JletEventListener {
 
     protected void startApp(String[] args) {
         Display.getDefaultDisplay().addJletEventListener(this);
-        start(args[1], Integer.parseInt(args[2]), Integer.parseInt(args[3]),
-              Integer.parseInt(args[4]));
+        if (args[1].equals("lookup")) {
+            lookup(args[2]);
+        } else if (args[1].equals("fetch")) {
+            fetch(args[2], args.length > 3 ? args[3] : "", args.length > 4 ? Integer.parseInt(args[4]) : 0);
+        } else {
+            start(args[1], Integer.parseInt(args[2]), Integer.parseInt(args[3]),
+                  Integer.parseInt(args[4]));
+        }
         check();
     }
 
@@ -34,6 +40,13 @@ public class NetJlet extends Jlet implements JletEventListener {
 
     // What the Clet runs, with the ports of the echo, of a refusing port and of the UDP echo.
     static native void start(String what, int echo, int refusing, int udp);
+
+    // Host lookups of the names (joined by ','), each reported.
+    static native void lookup(String names);
+
+    // HTTP requests of the URLs (joined by '|'; "POST ", "PROXY ", "TWICE " before one), the
+    // body of each written to bodyPath.
+    static native void fetch(String urls, String bodyPath, int proxyPort);
 
     static native void handle(int p1, int p2);
 

@@ -1,8 +1,8 @@
 package org.kwis.msp.lcdui;
 
 import com.tolven.javax.microedition.io.InnerEventsInputStream;
-import com.tolven.javax.microedition.io.events;
 import org.kwis.msf.core.Kernel;
+import org.kwis.msf.io.URL;
 
 // The platform's event dispatcher thread: reads the system event stream and hands each record
 // to the program it is for.
@@ -67,7 +67,7 @@ public class EventDispatcher extends Thread {
 
     static InnerEventsInputStream openEventStream() {
         try {
-            return (InnerEventsInputStream) new events().parseURI("").getInputStream();
+            return (InnerEventsInputStream) URL.find("events:").getInputStream();
         } catch (Exception e) {
             return null;
         }

@@ -153,6 +153,7 @@ public abstract class Jlet {
         EventDispatcher.removeAllReference(id);
         DisplayProxy.removeAllSeriallyRunnable(id);
         InputMethodHandler.removeAllReference(id);
+        com.tolven.javax.microedition.io.http.removeAllconnections(id);
         if (id < 0) {
             return;
         }

@@ -84,34 +84,7 @@ public abstract class SocketModel implements Socket {
         return v;
     }
 
-    // An IPv4 address in dotted-quad text as the natives take it (the first number in the
-    // lowest byte), or -1.
-    static int dotted(String s) {
-        int address = 0;
-        int parts = 0;
-        int value = 0;
-        int digits = 0;
-        int n = s.length();
-        for (int i = 0; i <= n; i++) {
-            char c = i < n ? s.charAt(i) : '.';
-            if (c >= '0' && c <= '9') {
-                value = value * 10 + (c - '0');
-                if (++digits > 3 || value > 255) {
-                    return -1;
-                }
-            } else if (c == '.' && digits > 0 && parts < 4) {
-                address |= value << (8 * parts);
-                parts++;
-                value = 0;
-                digits = 0;
-            } else {
-                return -1;
-            }
-        }
-        return parts == 4 ? address : -1;
-    }
-
-    // The text of an address as dotted() takes it.
+    // The dotted text of an address in network order (the first number in the lowest byte).
     static String dottedText(int address) {
         return (address & 0xFF) + "." + ((address >> 8) & 0xFF) + "." + ((address >> 16) & 0xFF)
             + "." + ((address >> 24) & 0xFF);

@@ -61,7 +61,7 @@ public class datagram extends SocketModel {
     }
 
     int resolve(String name) {
-        return dotted(name);
+        return com.tolven.javax.microedition.io.host.getAddr(name);
     }
 
     public int getMessageMaxLength() throws IOException {

@@ -2,16 +2,17 @@ package com.tolven.javax.microedition.io;
 
 import java.io.IOException;
 import java.io.InputStream;
+import org.kwis.msf.io.Socket;
 
 // The "events:" connection: the system event stream for the event dispatcher.
-public class events {
+public class events extends SocketModel {
     private InnerEventsInputStream in;
 
     public events() {
     }
 
     // Nothing follows the scheme; the stream opens with the connection.
-    public events parseURI(String rest) throws IOException {
+    public Socket parseURI(String rest) throws IOException {
         if (in == null) {
             try {
                 in = new InnerEventsInputStream();

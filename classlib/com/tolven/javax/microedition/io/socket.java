@@ -77,13 +77,22 @@ public class socket extends SocketModel {
         if (name.length() == 0) {
             return new serversocket().listen(number, ms);
         }
+        if (wire) {
+            host = name;
+            port = number;
+            mode = openMode;
+            timeout = ms;
+            return openWire();
+        }
+        return open(name, number, openMode, ms);
+    }
+
+    // Connects to host (a name or dotted text) at port: this socket, or IOException.
+    socket open(String name, int number, int openMode, int ms) throws IOException {
         host = name;
         port = number;
         mode = openMode;
         timeout = ms;
-        if (wire) {
-            return openWire();
-        }
         address = resolve(name);
         if (address == -1 || address == 0) {
             throw new IOException("can't connect");
@@ -98,7 +107,7 @@ public class socket extends SocketModel {
 
     // The address of a host name or dotted text (network order), -1 unknown.
     int resolve(String name) {
-        return dotted(name);
+        return com.tolven.javax.microedition.io.host.getAddr(name);
     }
 
     // The connection over the serial port; there is none without a serial transport.
