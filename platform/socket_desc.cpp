@@ -443,7 +443,7 @@ int32_t netProgramHasBillSocket() {
 void billSocketClosed(SocketDesc* d) {
     if (d->billingMark == 1) {
         d->billingMark = 0;
-        int32_t words[2] = {0, MH_netDataCallFlag()};
+        int32_t words[2] = {1, 0}; // the billing indication, now off
         MV_postHandsetEvent(8, reinterpret_cast<intptr_t>(words));
     }
 }

@@ -122,6 +122,9 @@ void MN_netProgramResourceFree(int32_t n);
 void netFreeProgramResources(int32_t programIndex);
 // 1 when the calling program is attached and owns a billing-marked socket.
 int32_t netProgramHasBillSocket();
+// The billing mark of a socket (the object itself, or the socket in the first field of a
+// billing socket), announced as handset event 8 {1, 1}; its end as {1, 0}. The data call's
+// own events are {0, flag}.
 void MN_markBillSocket(Ref object);
 void billSocketClosed(SocketDesc* d);
 // A thread record that is freed is no waiter any more.

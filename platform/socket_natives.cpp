@@ -354,7 +354,7 @@ void MN_markBillSocket(Ref object) {
     }
     if (SocketDesc* d = socketDescOfId(intField(socket, 0))) {
         d->billingMark = 1;
-        int32_t words[2] = {0, MH_netDataCallFlag()};
+        int32_t words[2] = {1, 1}; // the billing indication, now on
         MV_postHandsetEvent(8, reinterpret_cast<intptr_t>(words));
     }
 }

@@ -18,23 +18,19 @@
 #include <string>
 #include <vector>
 
+#include "bench/net/bench_util.h"
 #include "tests/net/peers.h"
 #include "tests/vm/vm_run.h"
 #include "vm/nativestack.h"
 
 namespace fs = std::filesystem;
 using namespace net_test;
+using namespace net_bench;
 
 namespace {
 
 constexpr size_t kFileBytes = 100u << 20;
 constexpr int kTrips = 20000;
-
-int64_t nowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 extern "C" void benchNanos() {
     nativePushLong(nowNs());
@@ -84,25 +80,12 @@ int64_t cClientTripsNs(uint16_t port, int trips) {
     return ns;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const fs::path file = fs::temp_directory_path() / ("net-bench-" + std::to_string(getpid()));
-    {
-        std::vector<uint64_t> block(1 << 17);
-        uint64_t x = 0x9e3779b97f4a7c15u;
-        std::ofstream out(file, std::ios::binary);
-        for (size_t done = 0; done < kFileBytes; done += block.size() * 8) {
-            for (auto& w : block) w = (x ^= x << 13, x ^= x >> 7, x ^= x << 17);
-            out.write(reinterpret_cast<const char*>(block.data()), block.size() * 8);
-        }
-    }
+    writeRandomFile(file, kFileBytes);
     Peer feed = socatTcp("OPEN:" + file.string() + ",rdonly");
     Peer echo = socatEcho();
     int status = 1;

@@ -3,6 +3,7 @@
 // come, against socat's TCP and UDP echoes and a refusing port.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,14 +21,7 @@ namespace {
 using namespace net_test;
 
 VmRunResult runClet(const std::string& arguments) {
-    VmRunOptions o;
-    o.classPath = NET_ARCHIVE;
-    o.mainClass = "org.kwis.msp.lcdui.Main";
-    o.arguments = "cnet.NetJlet " + arguments;
-    o.beforeRun = bindProbe;
-    VmRunResult r = runVm(o);
-    EXPECT_TRUE(r.booted);
-    return r;
+    return runNetProgram(NET_ARCHIVE, "", arguments);
 }
 
 // What the Jlet and its Clet print for the exchange.
@@ -53,8 +47,8 @@ std::string exchangeOutput(uint16_t udpPort) {
            // callback makes the registration call it at once.
            "connect -19\n"
            "echo connected 0\n"
-           "wrote 5\n"
            "read -19\n"
+           "wrote 5\n"
            "readable came\n"
            "at once 0, read 5 \"hello\"\n"
            "set read 0\n"
@@ -114,7 +108,13 @@ TEST(CletSockets, TheExchangeRunsInHandemu) {
         _exit(127);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    // A Clet that never finishes would keep the emulator up: 60 s, then it is stopped.
+    for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited++) {
+        if (waited == 6000) {
+            kill(pid, SIGKILL);
+        }
+        usleep(10000);
+    }
     const std::string console = readTextFile(out);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << console;
     EXPECT_NE(programOutput(console).find(exchangeOutput(udp.port)), std::string::npos) << console;

@@ -22,14 +22,7 @@ namespace {
 using namespace net_test;
 
 VmRunResult runSockets(const std::string& arguments) {
-    VmRunOptions o;
-    o.classPath = JAVA_CLASSES_DIR;
-    o.mainClass = "net.Sockets";
-    o.arguments = arguments;
-    o.beforeRun = bindProbe;
-    VmRunResult r = runVm(o);
-    EXPECT_TRUE(r.booted);
-    return r;
+    return runNetProgram(JAVA_CLASSES_DIR, "net.Sockets", arguments);
 }
 
 std::string sha256(const std::string& path) {

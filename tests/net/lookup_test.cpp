@@ -118,24 +118,11 @@ Peer dnsmasq() {
 }
 
 VmRunResult runClet(const std::string& names) {
-    VmRunOptions o;
-    o.classPath = NET_ARCHIVE;
-    o.mainClass = "org.kwis.msp.lcdui.Main";
-    o.arguments = "cnet.NetJlet lookup " + names;
-    VmRunResult r = runVm(o);
-    EXPECT_TRUE(r.booted);
-    return r;
+    return runNetProgram(NET_ARCHIVE, "", "lookup " + names);
 }
 
 VmRunResult runJava(const std::string& arguments) {
-    VmRunOptions o;
-    o.classPath = NET_ARCHIVE;
-    o.mainClass = "net.Lookup";
-    o.arguments = arguments;
-    o.beforeRun = bindProbe;
-    VmRunResult r = runVm(o);
-    EXPECT_TRUE(r.booted);
-    return r;
+    return runNetProgram(NET_ARCHIVE, "net.Lookup", arguments);
 }
 
 const char* const kCletHead = "lcdui.Main Start :cnet.NetJlet\nsession 0 up\nconnect 0\n";
@@ -225,6 +212,36 @@ TEST_F(HostLookup, CraftedForgedAndSilentReplies) {
     EXPECT_EQ(programOutput(j.console), "a.test -1\n") << j.console;
     close(otherPort);
     close(otherAddress);
+}
+
+extern "C" void Java_com_tolven_javax_microedition_io_host_mkquery();
+extern "C" void Java_com_tolven_javax_microedition_io_host_analysisWithTTL();
+extern "C" void Java_com_tolven_javax_microedition_io_host_addIntoHostTable();
+extern "C" void Java_com_tolven_javax_microedition_io_host_getSavedIP();
+
+TEST(HostNatives, LengthsAndCountsStayInsideTheArrays) {
+    VmRunOptions o;
+    o.classPath = NET_ARCHIVE;
+    o.mainClass = "net.HostNatives";
+    o.beforeRun = [] {
+        EXPECT_EQ(bindTestNatives("net/HostNatives",
+                                  {
+                                      {"(Ljava/lang/String;[BI)I+mkquery",
+                                       Java_com_tolven_javax_microedition_io_host_mkquery},
+                                      {"(Ljava/lang/String;[BI[I[I)I+analysisWithTTL",
+                                       Java_com_tolven_javax_microedition_io_host_analysisWithTTL},
+                                      {"(Ljava/lang/String;[I[II)V+addIntoHostTable",
+                                       Java_com_tolven_javax_microedition_io_host_addIntoHostTable},
+                                      {"(Ljava/lang/String;)I+getSavedIP",
+                                       Java_com_tolven_javax_microedition_io_host_getSavedIP},
+                                  }),
+                  "");
+    };
+    VmRunResult r = runVm(o);
+    EXPECT_EQ(programOutput(r.console),
+              "query into 16 bytes said to be 512: -1\nquery into 22: 22\n"
+              "answer of 2 into room for 1: 1 16777226\ncached true, again true\n")
+        << r.console;
 }
 
 } // namespace

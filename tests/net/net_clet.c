@@ -1,8 +1,11 @@
 /* The network tests' Clet, built against the public header alone: a chain of steps over the
  * C network API, each started by the callback of the one before, printing what it sees. */
+#define _POSIX_C_SOURCE 199309L
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #include "clet.h"
 
@@ -24,7 +27,18 @@ static int32_t portNet(int32_t port) {
     return (int32_t)E->api.MC_netHostToNetShort((uint32_t)port);
 }
 
+static int64_t started;
+
+static int64_t nowNs(void) {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (int64_t)t.tv_sec * 1000000000 + t.tv_nsec;
+}
+
 static void finish(void) {
+    if (started) {
+        say("elapsed %lld\n", (long long)(nowNs() - started));
+    }
     E->api.MC_netClose();
     say("closed\n");
     done = 1;
@@ -103,8 +117,9 @@ static void lateRead(int32_t handle, int32_t status, void* param) {
 static void connected(int32_t handle, int32_t status, void* param) {
     char data[16];
     say("%s connected %d\n", (const char*)param, status);
-    say("wrote %d\n", E->api.MC_netSocketWrite(handle, "hello", 5));
+    /* Nothing is sent yet: the read would block, whenever the echo answers. */
     say("read %d\n", E->api.MC_netSocketRead(handle, data, sizeof data));
+    say("wrote %d\n", E->api.MC_netSocketWrite(handle, "hello", 5));
     /* No read callback yet: the readable event is remembered. */
     waitingReadable = 1;
 }
@@ -184,11 +199,14 @@ static void lookupNext(void) {
 
 /* --- HTTP: each URL of a list; the body of each 200 goes to a file of the test's ---------- */
 
-static char urls[2048];
+static char urls[4096];
 static char* nextUrl;
 static char bodyPath[256];
 static FILE* body;
 static long bodyBytes;
+/* "REPEAT<n>+<url>": the URL n times, quietly (the benchmark). */
+static int repeatLeft, quiet;
+static char repeatUrl[256], oneUrl[256];
 static int32_t http = -1, proxyPort;
 
 static void fetchNext(void);
@@ -210,12 +228,17 @@ static void bodyRead(int32_t handle, int32_t status, void* param) {
         E->api.MC_netSetReadCB(handle, bodyRead, NULL);
         return;
     }
-    say("body %ld, end %d\n", bodyBytes, n);
+    if (!quiet) {
+        say("body %ld, end %d\n", bodyBytes, n);
+    }
     if (body) {
         fclose(body);
         body = NULL;
     }
-    say("close %d\n", E->api.MC_httpClose(http));
+    n = E->api.MC_httpClose(http);
+    if (!quiet) {
+        say("close %d\n", n);
+    }
     fetchNext();
 }
 
@@ -229,13 +252,15 @@ static void answered(int32_t handle, int32_t socket, int32_t status, void* param
         return;
     }
     E->api.MC_httpGetResponseMessage(handle, reason, sizeof reason);
-    say("status %d \"%s\", length %d\n", E->api.MC_httpGetResponseCode(handle), reason,
-        E->api.MC_httpGetLength(handle));
-    if (E->api.MC_httpGetType(handle, type, sizeof type) > 0) {
-        say("type %s\n", type);
-    }
-    if (E->api.MC_httpGetHeaderField(handle, "Set-Cookie", cookie, sizeof cookie) > 0) {
-        say("cookie %s\n", cookie);
+    if (!quiet) {
+        say("status %d \"%s\", length %d\n", E->api.MC_httpGetResponseCode(handle), reason,
+            E->api.MC_httpGetLength(handle));
+        if (E->api.MC_httpGetType(handle, type, sizeof type) > 0) {
+            say("type %s\n", type);
+        }
+        if (E->api.MC_httpGetHeaderField(handle, "Set-Cookie", cookie, sizeof cookie) > 0) {
+            say("cookie %s\n", cookie);
+        }
     }
     (void)length;
     bodyBytes = 0;
@@ -243,11 +268,26 @@ static void answered(int32_t handle, int32_t socket, int32_t status, void* param
     bodyRead(socket, 0, NULL);
 }
 
-/* A URL may start with "POST ", "PROXY " or "TWICE " (a second connect at once). */
+/* A URL may start with "POST+", "PROXY+", "TWICE+" (a second connect at once), "PROPS+" (two
+ * properties, one the other's prefix) or "OPEN+" (opened and closed only); '^' and '~' in it
+ * stand for CR and LF. */
 static void fetchNext(void) {
     char* url = nextUrl;
     int32_t r;
-    int post = 0, proxy = 0, twice = 0;
+    int post = 0, proxy = 0, twice = 0, props = 0, openOnly = 0;
+    if (repeatLeft > 0) {
+        repeatLeft--;
+        strcpy(oneUrl, repeatUrl);
+        url = oneUrl;
+    } else if (url && strncmp(url, "REPEAT", 6) == 0 && strchr(url, '+')) {
+        char* plus = strchr(url, '+');
+        repeatLeft = atoi(url + 6) - 1;
+        quiet = 1;
+        strncpy(repeatUrl, plus + 1, sizeof repeatUrl - 1);
+        nextUrl = NULL;
+        strcpy(oneUrl, repeatUrl);
+        url = oneUrl;
+    }
     if (!url || !*url) {
         finish();
         return;
@@ -256,21 +296,50 @@ static void fetchNext(void) {
     if (nextUrl) {
         *nextUrl++ = 0;
     }
-    if (strncmp(url, "POST ", 5) == 0) {
+    if (url == oneUrl) {
+        nextUrl = NULL;
+    }
+    if (strncmp(url, "POST+", 5) == 0) {
         post = 1;
         url += 5;
-    } else if (strncmp(url, "PROXY ", 6) == 0) {
+    } else if (strncmp(url, "PROXY+", 6) == 0) {
         proxy = 1;
         url += 6;
-    } else if (strncmp(url, "TWICE ", 6) == 0) {
+    } else if (strncmp(url, "TWICE+", 6) == 0) {
         twice = 1;
         url += 6;
+    } else if (strncmp(url, "PROPS+", 6) == 0) {
+        props = 1;
+        url += 6;
+    } else if (strncmp(url, "OPEN+", 5) == 0) {
+        openOnly = 1;
+        url += 5;
+    }
+    {
+        char* p;
+        for (p = url; *p; p++) {
+            if (*p == '^') *p = '\r';
+            if (*p == '~') *p = '\n';
+        }
     }
     http = E->api.MC_httpOpen(url);
-    if (http < 0) {
+    if (http < 0 || openOnly) {
         say("open %d\n", http);
+        if (http >= 0) {
+            say("close %d\n", E->api.MC_httpClose(http));
+        }
         fetchNext();
         return;
+    }
+    if (props) {
+        char value[16];
+        int32_t n;
+        E->api.MC_httpSetRequestProperty(http, "Accept-Language", "ko");
+        E->api.MC_httpSetRequestProperty(http, "Accept", "*/*");
+        n = E->api.MC_httpGetRequestProperty(http, "Accept-Language", value, sizeof value);
+        say("properties %d %s, broken %d %d\n", n, n > 0 ? value : "",
+            E->api.MC_httpSetRequestProperty(http, "X", "a\r\nInjected: yes"),
+            E->api.MC_httpSetRequestProperty(http, "X:Y", "v"));
     }
     if (post) {
         say("method %d, property %d\n", E->api.MC_httpSetRequestMethod(http, "POST", "xyz", 3),
@@ -314,11 +383,22 @@ void Java_cnet_NetJlet_lookup(NEnv* env) {
     lookupNext();
 }
 
-/* static native void fetch(String urls, String bodyPath, int proxyPort): urls joined by '|' */
+/* static native void fetch(String list, String bodyPath, int proxyPort): the URLs joined by '|'
+ * in the file list */
 void Java_cnet_NetJlet_fetch(NEnv* env) {
+    char list[256];
+    FILE* f;
+    size_t n = 0;
     proxyPort = nEnvPopInt(env);
     env->vm.MN_getStringChars(nEnvPopRef(env), bodyPath, sizeof bodyPath);
-    env->vm.MN_getStringChars(nEnvPopRef(env), urls, sizeof urls);
+    env->vm.MN_getStringChars(nEnvPopRef(env), list, sizeof list);
+    started = strncmp(bodyPath, "/dev/null", 9) == 0 ? nowNs() : 0;
+    f = fopen(list, "rb");
+    if (f) {
+        n = fread(urls, 1, sizeof urls - 1, f);
+        fclose(f);
+    }
+    urls[n] = 0;
     connectSession();
     nextUrl = urls;
     fetchNext();

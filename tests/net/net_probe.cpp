@@ -29,6 +29,15 @@ extern "C" void probeState() {
     nativePush(uint32_t(state));
 }
 
+extern "C" void probeTimeoutOf() {
+    const SocketDesc* d = socketDescOfId(nativePopInt());
+    nativePush(uint32_t(d ? d->timeout : -1));
+}
+
+extern "C" void probeHasBill() {
+    nativePush(uint32_t(netProgramHasBillSocket()));
+}
+
 extern "C" void probeInUse() {
     int32_t n = 0;
     for (const SocketDesc& d : socketDescs) n += d.inUse;
@@ -117,6 +126,8 @@ void bindProbe() {
             {
                 {"(I)I+state", probeState},
                 {"()I+inUse", probeInUse},
+                {"(I)I+timeoutOf", probeTimeoutOf},
+                {"()I+hasBill", probeHasBill},
                 {"(Ljava/lang/Object;)I+fdOf", probeFdOf},
                 {"([BII)V+take", probeTake},
                 {"()I+attachMask", probeAttachMask},
@@ -130,6 +141,19 @@ void bindProbe() {
                 {"(II)V+sessionEvent", probeSessionEvent},
             }),
         "");
+}
+
+VmRunResult runNetProgram(const std::string& classPath, const std::string& mainClass,
+                          const std::string& arguments, uint32_t heapBytes) {
+    VmRunOptions o;
+    o.classPath = classPath;
+    o.mainClass = mainClass.empty() ? "org.kwis.msp.lcdui.Main" : mainClass;
+    o.arguments = mainClass.empty() ? "cnet.NetJlet " + arguments : arguments;
+    o.heapBytes = heapBytes;
+    o.beforeRun = bindProbe;
+    VmRunResult r = runVm(o);
+    EXPECT_TRUE(r.booted);
+    return r;
 }
 
 std::string probeTaken() {

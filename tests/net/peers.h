@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 #include <regex>
 #include <string>
@@ -94,6 +95,53 @@ inline Peer socatUdpEcho() {
     return p;
 }
 
+// Waits until text shows on the child's standard output or error.
+inline bool waitForOutput(ChildProcess& p, const std::string& text,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < until) {
+        if (p.stdoutText().find(text) != std::string::npos ||
+            p.stderrText().find(text) != std::string::npos) {
+            return true;
+        }
+        if (!p.running()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// python3's http.server over a folder, on a port of its choosing.
+inline Peer pythonHttpServer(const std::string& folder) {
+    Peer p;
+    p.process = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"python3", "-u", "-m", "http.server", "--bind", "127.0.0.1",
+                                 "--directory", folder, "0"},
+        folder);
+    p.ready = waitForOutput(*p.process, "Serving HTTP on");
+    std::smatch m;
+    const std::string out = p.process->stdoutText();
+    if (std::regex_search(out, m, std::regex("Serving HTTP on 127\\.0\\.0\\.1 port (\\d+)"))) {
+        p.port = uint16_t(std::stoi(m[1]));
+    }
+    p.ready = p.ready && p.port != 0;
+    return p;
+}
+
+// tinyproxy on a free loopback port, its configuration beside the given folder's files.
+inline Peer tinyproxy(const std::string& folder) {
+    Peer p;
+    p.port = filefeed_test::freeLoopbackPort();
+    const std::string conf = folder + "/tinyproxy.conf";
+    if (FILE* f = std::fopen(conf.c_str(), "w")) {
+        std::fprintf(f, "Port %u\nListen 127.0.0.1\nAllow 127.0.0.1\n", unsigned(p.port));
+        std::fclose(f);
+    }
+    p.process = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"tinyproxy", "-d", "-c", conf}, folder);
+    p.ready = waitForOutput(*p.process, "Starting main loop");
+    return p;
+}
+
 // A listening loopback socket of the test's own, for peers that the test drives itself.
 class Listener {
 public:
@@ -110,6 +158,7 @@ public:
     }
     ~Listener() { close(fd_); }
     uint16_t port() const { return port_; }
+    int fd() const { return fd_; }
     int accept() { return ::accept(fd_, nullptr, nullptr); }
 
 private:

@@ -4,6 +4,7 @@
 // follows the attachment; and opens that stay pending until the session event.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "handset/services/fs.h"
+#include "platform/event_queue.h"
 #include "tests/net/net_probe.h"
 #include "tests/net/peers.h"
 #include "tests/vm/vm_run.h"
@@ -50,15 +52,7 @@ protected:
         fs::remove_all(dir_);
     }
     VmRunResult run(const std::string& arguments) {
-        VmRunOptions o;
-        o.classPath = NET_ARCHIVE;
-        o.mainClass = "net.Programs";
-        o.arguments = arguments;
-        o.heapBytes = 1u << 20;
-        o.beforeRun = bindProbe;
-        VmRunResult r = runVm(o);
-        EXPECT_TRUE(r.booted);
-        return r;
+        return runNetProgram(NET_ARCHIVE, "net.Programs", arguments, 1u << 20);
     }
     fs::path dir_;
 };
@@ -92,6 +86,25 @@ TEST_F(NetPrograms, ASecondOpenWhileOneIsPendingWaitsForTheSameEvent) {
         VmRunResult r = run(std::string("session ") + c.what);
         EXPECT_EQ(programOutput(r.console), c.expected) << c.what << "\n" << r.console;
     }
+}
+
+TEST_F(NetPrograms, AProgramWithoutAccessBitTwoGetsBillingSockets) {
+    Peer echo = socatEcho();
+    ASSERT_TRUE(echo.ready);
+    VmRunResult r = run("billing " + std::to_string(echo.port));
+    EXPECT_EQ(programOutput(r.console),
+              "socket url://127.0.0.1:" + std::to_string(echo.port) +
+                  "\ncom.tolven.javax.microedition.io.BillSocket, billed 1\necho b\n"
+                  "closed, billed 0\nprogram 1 done\n")
+        << r.console;
+    // The mark and its end reached the handset as annunciator events.
+    std::vector<int32_t> words;
+    for (int32_t w; getEventWord(&w);) words.push_back(w);
+    auto has = [&](std::vector<int32_t> record) {
+        return std::search(words.begin(), words.end(), record.begin(), record.end()) != words.end();
+    };
+    EXPECT_TRUE(has({-1, ANN_EVENT, 1, 1}));
+    EXPECT_TRUE(has({-1, ANN_EVENT, 1, 0}));
 }
 
 } // namespace

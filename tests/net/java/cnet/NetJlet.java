@@ -14,7 +14,7 @@ public class NetJlet extends Jlet implements JletEventListener {
         if (args[1].equals("lookup")) {
             lookup(args[2]);
         } else if (args[1].equals("fetch")) {
-            fetch(args[2], args.length > 3 ? args[3] : "", args.length > 4 ? Integer.parseInt(args[4]) : 0);
+            fetch(args[2], args[3].equals("-") ? "" : args[3], Integer.parseInt(args[4]));
         } else {
             start(args[1], Integer.parseInt(args[2]), Integer.parseInt(args[3]),
                   Integer.parseInt(args[4]));
@@ -44,9 +44,9 @@ public class NetJlet extends Jlet implements JletEventListener {
     // Host lookups of the names (joined by ','), each reported.
     static native void lookup(String names);
 
-    // HTTP requests of the URLs (joined by '|'; "POST ", "PROXY ", "TWICE " before one), the
-    // body of each written to bodyPath.
-    static native void fetch(String urls, String bodyPath, int proxyPort);
+    // HTTP requests of the URLs in the file list (joined by '|'; "POST+", "PROXY+", "TWICE+",
+    // "PROPS+" or "OPEN+" before one), the body of each written to bodyPath ("-" none).
+    static native void fetch(String list, String bodyPath, int proxyPort);
 
     static native void handle(int p1, int p2);
 

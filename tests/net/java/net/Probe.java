@@ -6,6 +6,12 @@ public class Probe {
     // is parked on it.
     public static native int state(int fd);
 
+    // The timeout of the descriptor a handle names.
+    public static native int timeoutOf(int fd);
+
+    // Whether the calling program is attached and has a billing-marked socket.
+    public static native int hasBill();
+
     // Descriptors in use.
     public static native int inUse();
 

@@ -24,6 +24,12 @@ public class Programs {
             child(Integer.parseInt(args[1]), Integer.parseInt(args[2]));
         } else if (args[0].equals("session")) {
             session(args[1]);
+        } else if (args[0].equals("billing")) {
+            int started = Probe.start("/W/apps/net1/netclet.jar", "net.Programs", "billed " + args[1]);
+            waitFor(1);
+            System.out.println("program " + started + " done");
+        } else if (args[0].equals("billed")) {
+            billed(Integer.parseInt(args[1]));
         }
     }
 
@@ -110,6 +116,19 @@ public class Programs {
         for (;;) {
             Thread.sleep(1000);
         }
+    }
+
+    // A program without access bit 2: its sockets are billing sockets.
+    static void billed(int echo) throws Exception {
+        Network.connect();
+        org.kwis.msf.io.Socket s = org.kwis.msf.io.URL.find("socket://127.0.0.1:" + echo);
+        System.out.println(s.getClass().getName() + ", billed " + Probe.hasBill());
+        s.getOutputStream().write('b');
+        System.out.println("echo " + (char) s.getInputStream().read());
+        s.close();
+        System.out.println("closed, billed " + Probe.hasBill());
+        Network.disconnect();
+        Probe.put(1, 1);
     }
 
     static void session(String what) throws Exception {
