@@ -218,11 +218,3 @@ void dnsLookupDetach(int32_t index) {
     l.socket = -1;
     finish(l, -1);
 }
-
-int32_t dnsLookupsInUse() {
-    int32_t n = 0;
-    for (const DnsLookup& l : lookups) {
-        n += l.inUse;
-    }
-    return n;
-}

@@ -19,4 +19,3 @@ int32_t MC_netGetHostAddr(int32_t server, const char* name, MC_HostAddrCB cb, vo
 void dnsLookupsReset();
 void dnsLookupFree(int32_t index);
 void dnsLookupDetach(int32_t index);
-int32_t dnsLookupsInUse();

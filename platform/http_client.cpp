@@ -663,11 +663,3 @@ void httpConnDetach(int32_t index) {
         fail(c);
     }
 }
-
-int32_t httpConnectionsInUse() {
-    int32_t n = 0;
-    for (const HttpConn& c : conns) {
-        n += c.inUse;
-    }
-    return n;
-}

@@ -34,7 +34,6 @@ int32_t MC_httpClose(int32_t handle);
 void httpConnectionsReset();
 void httpConnFree(int32_t index);
 void httpConnDetach(int32_t index);
-int32_t httpConnectionsInUse();
 
 // The decimal text of a header value: an optional sign, then digits only; anything else 0.
 int32_t parseDecimal(const char* text);

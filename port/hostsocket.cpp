@@ -168,12 +168,6 @@ int hostSocketError(int fd) {
     return getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 ? error : errno;
 }
 
-uint32_t hostSocketLocalPort(int fd) {
-    sockaddr_in a{};
-    socklen_t length = sizeof a;
-    return getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0 ? a.sin_port : 0;
-}
-
 void hostWatchSetCallback(HostWatchCallback callback) {
     watchCallback.store(callback);
 }

@@ -36,8 +36,6 @@ int32_t hostSocketRecvFrom(int fd, void* buffer, int32_t size, uint32_t* address
 int32_t hostSocketPending(int fd);
 // The pending error of a socket (that of a finished connect); 0 none.
 int hostSocketError(int fd);
-// The local port a socket is bound to, in network order; 0 when unknown.
-uint32_t hostSocketLocalPort(int fd);
 
 // What the watcher reports and what may be asked of it.
 enum HostWatchEvent : uint32_t {

@@ -352,12 +352,6 @@ int32_t MH_netDefaultServer(int32_t index) {
     return -1;
 }
 
-int32_t MH_netLocalPort(int32_t socket) {
-    std::lock_guard<std::mutex> guard(slotsMutex);
-    SocketSlot* s = slotOf(socket);
-    return s ? int32_t(hostSocketLocalPort(s->fd)) : 0;
-}
-
 int32_t MH_netConnect() {
     dataCallFlag = 1;
     postDataCall();

@@ -57,8 +57,6 @@ int32_t MH_netGetMaxSockets();    // 4
 int32_t MH_netNotSupported();     // -16
 // 0: a fixed server, 1: the default DNS server, as host-order addresses; others -1.
 int32_t MH_netDefaultServer(int32_t index);
-// The local port a socket is bound to (network order), 0 when unknown.
-int32_t MH_netLocalPort(int32_t socket);
 
 // The packet-data connection: set and clear the data-call flag, each posting handset event 8
 // with the words {0, flag}. MH_netConnect answers 0 (the open is done at once).
