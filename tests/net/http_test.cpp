@@ -223,6 +223,57 @@ TEST_F(Http, CannedRepliesRequestsAndRefusedUrls) {
     EXPECT_EQ(requests[8], "GET http://example.invalid/x HTTP/1.0\r\n\r\n");
 }
 
+uint32_t fnv1a(const std::string& bytes) {
+    uint32_t h = 0x811c9dc5;
+    for (unsigned char c : bytes) h = (h ^ c) * 0x01000193;
+    return h;
+}
+
+// The shipped emulator: the Clet's GET and a Jlet's URL.find over python3's server.
+TEST_F(Http, AFileComesWholeInHandemuFromTheCletAndFromAJlet) {
+    Peer server = pythonHttpServer(dir_.string());
+    ASSERT_TRUE(server.ready) << server.process->stdoutText() << server.process->stderrText();
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.port) + "/file.bin";
+    const std::string list = (dir_ / "urls").string(), body = (dir_ / "body.bin").string();
+    std::ofstream(list, std::ios::binary) << url;
+    std::string data;
+    {
+        std::ifstream in(dir_ / "file.bin", std::ios::binary);
+        data.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    char hash[16];
+    std::snprintf(hash, sizeof hash, "%x", unsigned(fnv1a(data)));
+    struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string expected;
+    } cases[] = {
+        {"Clet",
+         {"fetch", list, body, "0"},
+         "status 200 \"OK\", length 200000\ntype application/octet-stream\n"
+         "body 200000, end -23\nclose 0\n"},
+        {"Jlet",
+         {"jget", url},
+         "java status 200 \"OK\", length 200000\njava body 200000, fnv " + std::string(hash) +
+             "\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = {HANDEMU_BINARY, "-classpath", NET_ARCHIVE,
+                                         "org.kwis.msp.lcdui.Main", "cnet.NetJlet"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        ChildProcess handemu(argv, dir_.string());
+        EXPECT_EQ(handemu.waitExit(std::chrono::seconds(60)), 0)
+            << c.what << "\n"
+            << handemu.stdoutText() << handemu.stderrText();
+        EXPECT_NE(programOutput(handemu.stdoutText()).find(c.expected), std::string::npos)
+            << c.what << "\n"
+            << handemu.stdoutText() << handemu.stderrText();
+    }
+    EXPECT_EQ(sha256(body), sha256((dir_ / "file.bin").string()));
+}
+
 TEST_F(Http, JavaSendsTheRequestOfTheCClient) {
     CannedServer canned({"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"});
     VmRunResult j = runJava("post http://127.0.0.1:" + std::to_string(canned.port()) + "/p");

@@ -1,5 +1,9 @@
 package cnet;
 
+import java.io.InputStream;
+import org.kwis.msf.io.HttpSocket;
+import org.kwis.msf.io.Network;
+import org.kwis.msf.io.URL;
 import org.kwis.msp.lcdui.Display;
 import org.kwis.msp.lcdui.Jlet;
 import org.kwis.msp.lcdui.JletEventListener;
@@ -11,6 +15,11 @@ public class NetJlet extends Jlet implements JletEventListener {
 
     protected void startApp(String[] args) {
         Display.getDefaultDisplay().addJletEventListener(this);
+        if (args[1].equals("jget")) {
+            javaGet(args[2]);
+            notifyDestroyed();
+            return;
+        }
         if (args[1].equals("lookup")) {
             lookup(args[2]);
         } else if (args[1].equals("fetch")) {
@@ -36,6 +45,30 @@ public class NetJlet extends Jlet implements JletEventListener {
     }
 
     protected void destroyApp(boolean unconditional) {
+    }
+
+    // A GET through URL.find in Java, reported with the body's length and 32-bit FNV-1a hash.
+    static void javaGet(String url) {
+        try {
+            Network.connect();
+            HttpSocket h = (HttpSocket) URL.find(url);
+            System.out.println("java status " + h.getResponseCode() + " \"" + h.getResponseMessage()
+                               + "\", length " + h.getLength());
+            InputStream in = h.getInputStream();
+            byte[] b = new byte[8192];
+            int total = 0, hash = 0x811c9dc5;
+            for (int n; (n = in.read(b, 0, b.length)) > 0;) {
+                for (int i = 0; i < n; i++) {
+                    hash = (hash ^ (b[i] & 0xff)) * 0x01000193;
+                }
+                total += n;
+            }
+            System.out.println("java body " + total + ", fnv " + Integer.toHexString(hash));
+            h.close();
+            Network.disconnect();
+        } catch (Exception e) {
+            System.out.println("java get " + e);
+        }
     }
 
     // What the Clet runs, with the ports of the echo, of a refusing port and of the UDP echo.
