@@ -186,33 +186,36 @@ TEST_F(Http, CannedRepliesRequestsAndRefusedUrls) {
         base + "/a|" + base + "/b|" + base + "/c|" + base + "/d|" + base + "/e|POST+" + base +
         "/p|PROPS+" + base + "/q|TWICE+" + base + "/t|PROXY+http://example.invalid/x|" + base +
         "/many|"
-        "http://host:/|http://:80/|http://1.2.3/|http://127.0.0.1:65616/|"
+        "http:///x|http://h:8x/|HTTP://h/|http://host:/|http://:80/|http://1.2.3/|http://"
+        "127.0.0.1:65616/|"
         "http://127.0.0.1/a^~X:y|http://127.0.0.1/a b|ftp://x/|OPEN+http://163.com";
     const std::string failed = "failed -1 -1, code -1\nclose 0\n";
     VmRunResult r = runClet(urls, "", canned.port());
-    EXPECT_EQ(programOutput(r.console),
-              kCletHead +
-                  // Two headers of one name read back as one value; blanks after a colon go.
-                  std::string("status 200 \"OK\", length 3\ntype text/plain\ncookie a=1, b=2\n"
-                              "body 3, end -23\nclose 0\n") +
-                  // HTTP/2.0, a status without its space and reason, a flood of bare line feeds.
-                  failed + failed + failed +
-                  // An empty reason is one.
-                  "status 204 \"\", length 0\nbody 0, end -23\nclose 0\n"
-                  "method 0, property 0\nstatus 200 \"OK\", length 0\nbody 0, end -23\nclose 0\n"
-                  // A property whose name begins another's keeps its own; CR LF is refused.
-                  "properties 2 ko, broken -9 -9\nstatus 200 \"OK\", length 0\nbody 0, end -23\n"
-                  "close 0\n"
-                  "again -7\nstatus 200 \"OK\", length 2\nbody 2, end -23\nclose 0\n"
-                  "proxy 0\nstatus 200 \"OK\", length 0\nbody 0, end -23\nclose 0\n" +
-                  // More headers than a response may bring.
-                  failed +
-                  // Bad URLs: an empty port, an empty host, a partial address, a port past
-                  // 16 bits, CR LF, a blank, another scheme; a host of digits that is a name
-                  // opens.
-                  "open -9\nopen -9\nopen -9\nopen -9\nopen -9\nopen -9\nopen -9\nopen 0\n"
-                  "close 0\n" +
-                  kCletTail)
+    EXPECT_EQ(
+        programOutput(r.console),
+        kCletHead +
+            // Two headers of one name read back as one value; blanks after a colon go.
+            std::string("status 200 \"OK\", length 3\ntype text/plain\ncookie a=1, b=2\n"
+                        "body 3, end -23\nclose 0\n") +
+            // HTTP/2.0, a status without its space and reason, a flood of bare line feeds.
+            failed + failed + failed +
+            // An empty reason is one.
+            "status 204 \"\", length 0\nbody 0, end -23\nclose 0\n"
+            "method 0, property 0\nstatus 200 \"OK\", length 0\nbody 0, end -23\nclose 0\n"
+            // A property whose name begins another's keeps its own; CR LF is refused.
+            "properties 2 ko, broken -9 -9\nstatus 200 \"OK\", length 0\nbody 0, end -23\n"
+            "close 0\n"
+            "again -7\nstatus 200 \"OK\", length 2\nbody 2, end -23\nclose 0\n"
+            "proxy 0\nstatus 200 \"OK\", length 0\nbody 0, end -23\nclose 0\n" +
+            // More headers than a response may bring.
+            failed +
+            // Bad URLs: an empty host before the path, a port with a letter, the scheme in
+            // capitals, an empty port, an empty host, a partial address, a port past 16 bits, CR
+            // LF, a blank, another scheme; a host of digits that is a name opens.
+            "open -9\nopen -9\nopen -9\nopen -9\nopen -9\nopen -9\nopen -9\nopen -9\nopen -9\n"
+            "open -9\nopen 0\n"
+            "close 0\n" +
+            kCletTail)
         << r.console;
     const std::vector<std::string> requests = canned.requests();
     ASSERT_EQ(requests.size(), 10u);
