@@ -4,9 +4,13 @@ set -euo pipefail
 dir=$1
 seconds=${2:-20}
 list="$dir/fuzzers.txt"
-[ -s "$list" ] || { echo "no fuzz targets"; exit 0; }
+# A fuzz build without targets, or a target that was not built, fuzzed nothing: a failure.
+[ -s "$list" ] || { echo "no fuzz targets in $list" >&2; exit 1; }
+ran=0
 while read -r exe corpus; do
     [ -n "$exe" ] || continue
+    [ -x "$exe" ] || { echo "fuzz target $exe was not built" >&2; exit 1; }
+    ran=$((ran + 1))
     work=$(mktemp -d)
     if [ -n "${corpus:-}" ] && [ -d "$corpus" ]; then cp -r "$corpus"/. "$work"/; fi
     echo "-- $(basename "$exe") for ${seconds}s"
@@ -15,3 +19,4 @@ while read -r exe corpus; do
     "$exe" -max_total_time="$seconds" -print_final_stats=0 -artifact_prefix="$dir/artifacts/" "$work" 2>&1 | tail -n 3
     rm -rf "$work"
 done < "$list"
+[ "$ran" -gt 0 ] || { echo "no fuzz targets in $list" >&2; exit 1; }

@@ -4,6 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${HANDEMU_SKIP_DEPS:-0}" != 1 ]; then bash scripts/install-deps.sh; fi
 export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
+# Every tool is installed now: a test that needs one and finds it missing or failing fails
+# instead of skipping (tests/support/needs.h).
+export HANDEMU_CI=1
 jobs=$(nproc)
 
 echo "== build and test"

@@ -18,14 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int differingPixels(const QImage& a, const QImage& b) {
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y)) ++n;
-    return n;
-}
-
 // Pixels of the label's band (0x2060A0 through RGB565) in the LCD's top rows.
 int bandPixels(const QImage& lcd) {
     int n = 0;
@@ -36,10 +28,9 @@ int bandPixels(const QImage& lcd) {
 }
 
 TEST(CletDemoUnderXvfb, ListAndTextFollowTheKeys) {
-    for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/import", "/usr/bin/xdotool"})
-        ASSERT_TRUE(fs::exists(tool)) << "needs " << tool;
+    HM_NEED_TOOLS("Xvfb", "import", "xdotool");
     XServer x;
-    ASSERT_TRUE(x.up()) << "Xvfb did not start";
+    HM_NEED(x.up(), "Xvfb did not start");
     SkinPicture picture;
     ASSERT_TRUE(bmpReadFile(DEFAULT_PICTURE, picture));
     fs::path home = fs::current_path() / "clet_demo_run";
@@ -68,9 +59,9 @@ TEST(CletDemoUnderXvfb, ListAndTextFollowTheKeys) {
 
     ASSERT_TRUE(x.xdotool("key Down"));
     EXPECT_EQ(waitForLine(out, "demo: ", 10000), "demo: selected 1 Banana");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    QImage down = lcdOf(x.screenshot("clet_demo_down.png"), at);
-    EXPECT_GT(differingPixels(start, down), 100) << "the selection bar moved";
+    QImage down = waitForLcdChange(x, at, start, 100, "clet_demo_down.png");
+    ASSERT_FALSE(down.isNull());
+    EXPECT_GT(pixelsDiffering(start, down), 100) << "the selection bar moved";
 
     ASSERT_TRUE(x.xdotool("key KP_2 KP_2 KP_3"));
     EXPECT_EQ(waitForLine(out, "demo: ", 10000), "demo: text a");
@@ -78,9 +69,9 @@ TEST(CletDemoUnderXvfb, ListAndTextFollowTheKeys) {
     EXPECT_EQ(waitForLine(out, "demo: ", 10000), "demo: text bd");
     // 3000 ms later the input method's commit timer posts its key, which enters the d.
     EXPECT_EQ(waitForLine(out, "demo: ", 10000), "demo: text bd") << "the commit key";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    QImage typed = lcdOf(x.screenshot("clet_demo_typed.png"), at);
-    EXPECT_GT(differingPixels(down, typed), 20) << "the text shows";
+    QImage typed = waitForLcdChange(x, at, down, 20, "clet_demo_typed.png");
+    ASSERT_FALSE(typed.isNull());
+    EXPECT_GT(pixelsDiffering(down, typed), 20) << "the text shows";
 
     ASSERT_TRUE(x.xdotool("mousemove " + std::to_string(at.x() + 242) + " " +
                           std::to_string(at.y() + 460) + " click 1"));

@@ -228,14 +228,37 @@ TEST(FilefeedCommandLine, PortArgumentIsCutTo16Bits) {
     }
 }
 
+// Listens on any address of port `port` as the server does (SO_REUSEADDR): false when a
+// live listener holds the port.
+bool portCanBeTaken(uint16_t port) {
+    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int on = 1;
+    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    a.sin_port = htons(port);
+    const bool taken = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(s, 1) == 0;
+    close(s);
+    return taken;
+}
+
+// The default port is 7777 whatever else runs on the machine: the server either serves there,
+// or, when another process (a test run beside this one) holds it, fails to bind exactly that
+// port.
 TEST(FilefeedCommandLine, NoArgumentListensOn7777) {
     Scratch scratch;
     writeFile(scratch.root / "f", "seven");
     ChildProcess server({FILEFEED_EXE}, scratch.root.string());
     ASSERT_TRUE(server.waitForStderr("accepting...") || server.waitForStderr("bind: "));
-    if (server.stderrText().find("bind: Address already in use") != std::string::npos)
-        GTEST_SKIP() << "port 7777 is taken on this machine";
-    EXPECT_EQ(fetchRaw(7777, "f"), lengthWord(5) + "seven");
+    if (server.stderrText().find("accepting...") != std::string::npos) {
+        EXPECT_EQ(fetchRaw(7777, "f"), lengthWord(5) + "seven");
+    } else {
+        EXPECT_NE(server.stderrText().find("bind: Address already in use"), std::string::npos)
+            << server.stderrText();
+        EXPECT_EQ(server.waitExit(), 1);
+        EXPECT_FALSE(portCanBeTaken(7777)) << "the bind failed though port 7777 is free";
+    }
 }
 
 TEST(FilefeedCommandLine, MoreThanOneArgumentPrintsUsage) {

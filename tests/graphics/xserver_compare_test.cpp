@@ -18,6 +18,7 @@
 #include <string>
 
 #include "tests/graphics/canvas.h"
+#include "tests/support/needs.h"
 
 bool gfx_fill_polygon_x_spans(uint16_t* pixels, int32_t bpl, int32_t n, const Point* points,
                               int32_t rule, GraphicsContext* ctx);
@@ -76,7 +77,7 @@ protected:
     }
 
     void SetUp() override {
-        if (!display) GTEST_SKIP() << "Xvfb could not be started";
+        HM_NEED(display, "Xvfb could not be started");
         gfx_init();
     }
 

@@ -19,11 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void requireTools() {
-    for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/import", "/usr/bin/xdotool"})
-        ASSERT_TRUE(fs::exists(tool)) << "needs " << tool << " (scripts/install-deps.sh)";
-}
-
 fs::path freshHome(const char* name) {
     fs::path home = fs::current_path() / name;
     fs::remove_all(home);
@@ -41,9 +36,9 @@ bool differ(const QImage& a, const QImage& b) {
 }
 
 TEST(DialogsUnderXvfb, TheLauncherRunsTheSampleAndTheControlPagesShow) {
-    requireTools();
+    HM_NEED_TOOLS("Xvfb", "import", "xdotool");
     XServer x(1000, 800);
-    ASSERT_TRUE(x.up()) << "Xvfb did not start";
+    HM_NEED(x.up(), "Xvfb did not start");
     SkinPicture picture;
     ASSERT_TRUE(bmpReadFile(DEFAULT_PICTURE, picture));
 
@@ -58,10 +53,14 @@ TEST(DialogsUnderXvfb, TheLauncherRunsTheSampleAndTheControlPagesShow) {
 
     std::string launcher = x.windowId("Handemu 에뮬레이터", 20000);
     ASSERT_FALSE(launcher.empty()) << "the launcher did not show";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    QImage shot = x.windowShot(launcher, "launcher.png");
-    ASSERT_FALSE(shot.isNull());
-    EXPECT_GT(shot.width(), 300);
+    QImage shot;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            shot = x.windowShot(launcher, "launcher.png");
+            return shot.width() > 300;
+        },
+        20000))
+        << shot.width();
 
     // 실행 is the default button.
     ASSERT_TRUE(x.xdotool("windowfocus --sync " + launcher + " key Return"));
@@ -77,17 +76,27 @@ TEST(DialogsUnderXvfb, TheLauncherRunsTheSampleAndTheControlPagesShow) {
     std::string handset = x.windowId("Handemu Emulator", 5000);
     ASSERT_FALSE(handset.empty());
     ASSERT_TRUE(x.xdotool("windowfocus --sync " + handset + " key alt+d"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(x.waitForScreenChange(screen, "dialogs_debug_menu.png", 20000, lcdRect(at)))
+        << "the Debug menu did not open";
     ASSERT_TRUE(x.xdotool("key Up Return"));
-    std::string control = x.windowId("Handemu Emulator Control", 10000);
+    std::string control = x.windowId("Handemu Emulator Control", 20000);
     ASSERT_FALSE(control.empty()) << "the control dialog did not show";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     QImage previous;
     for (int page = 0; page < 9; ++page) {
         SCOPED_TRACE(page);
-        QImage grab = x.windowShot(control, "control_page_" + std::to_string(page) + ".png");
+        // The page once it has been painted after the change of tab.
+        const std::string file = "control_page_" + std::to_string(page) + ".png";
+        // Two grabs alike: the paint has ended.
+        QImage grab, last;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                last = grab;
+                grab = x.windowShot(control, file);
+                return !grab.isNull() && grab == last && differ(grab, previous);
+            },
+            20000))
+            << "the page did not change";
         ASSERT_FALSE(grab.isNull());
-        EXPECT_TRUE(differ(grab, previous)) << "the page did not change";
         previous = grab;
         if (page == 1) {
             // The RSSI page's first button, "Level 0", at the top left of the page.
@@ -95,7 +104,6 @@ TEST(DialogsUnderXvfb, TheLauncherRunsTheSampleAndTheControlPagesShow) {
             EXPECT_EQ(waitForLine(out, "[RSSI] ", 10000), "[RSSI] change:0");
         }
         ASSERT_TRUE(x.xdotool("windowfocus --sync " + control + " key ctrl+Tab"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
 
     // The skin's END key ends the sample, and with it the process.
@@ -109,9 +117,9 @@ TEST(DialogsUnderXvfb, TheLauncherRunsTheSampleAndTheControlPagesShow) {
 // One argument is ignored: the launcher opens; closing it ends the process with status 0
 // before anything runs.
 TEST(DialogsUnderXvfb, OneIgnoredArgumentOpensTheLauncherAndClosingItEndsWithZero) {
-    requireTools();
+    HM_NEED_TOOLS("Xvfb", "xdotool");
     XServer x;
-    ASSERT_TRUE(x.up()) << "Xvfb did not start";
+    HM_NEED(x.up(), "Xvfb did not start");
     fs::path home = freshHome("dialogs_ignored");
     int out = -1;
     pid_t emu =

@@ -19,14 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int differingPixels(const QImage& a, const QImage& b) {
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y)) ++n;
-    return n;
-}
-
 // Handemu running the sample Jlet on the X server, in its own folder; its output in *out.
 pid_t spawnSample(const XServer& x, int* out) {
     fs::path home = fs::current_path() / "sample_jlet_run";
@@ -37,10 +29,9 @@ pid_t spawnSample(const XServer& x, int* out) {
 }
 
 TEST(SampleJletUnderXvfb, RunsOnTheSkinAndEndsOnTheEndKey) {
-    for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/import", "/usr/bin/xdotool"})
-        if (!fs::exists(tool)) GTEST_SKIP() << "needs " << tool;
+    HM_NEED_TOOLS("Xvfb", "import", "xdotool");
     XServer x;
-    ASSERT_TRUE(x.up()) << "Xvfb did not start";
+    HM_NEED(x.up(), "Xvfb did not start");
     SkinPicture picture;
     ASSERT_TRUE(bmpReadFile(DEFAULT_PICTURE, picture));
 
@@ -63,17 +54,17 @@ TEST(SampleJletUnderXvfb, RunsOnTheSkinAndEndsOnTheEndKey) {
     // The skin's "5" key: the square grows.
     ASSERT_TRUE(click(150, 598));
     EXPECT_EQ(waitForLine(out, "sample: ", 10000), "sample: digit 5");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    QImage digit = lcdOf(x.screenshot("sample_digit.png"), at);
-    EXPECT_GT(differingPixels(start, digit), 100);
+    QImage digit = waitForLcdChange(x, at, start, 100, "sample_digit.png");
+    ASSERT_FALSE(digit.isNull());
+    EXPECT_GT(pixelsDiffering(start, digit), 100);
 
     // The PC's Right arrow: the square moves.
     ASSERT_TRUE(x.xdotool("key Right"));
     std::string moved = waitForLine(out, "sample: ", 10000);
     EXPECT_EQ(moved.rfind("sample: at ", 0), 0u) << moved;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    QImage after = lcdOf(x.screenshot("sample_moved.png"), at);
-    EXPECT_GT(differingPixels(digit, after), 100);
+    QImage after = waitForLcdChange(x, at, digit, 100, "sample_moved.png");
+    ASSERT_FALSE(after.isNull());
+    EXPECT_GT(pixelsDiffering(digit, after), 100);
     EXPECT_EQ(sampleTitlePixels(after),
               sampleTitlePixels(start)); // only the square's area was repainted
 
@@ -87,10 +78,9 @@ TEST(SampleJletUnderXvfb, RunsOnTheSkinAndEndsOnTheEndKey) {
 // File > Exit while the sample runs: the end message, then the memory statistics, whose peak
 // is what the sample's run had in use at most, and status 1.
 TEST(SampleJletUnderXvfb, FileExitPrintsThePeakOfTheRun) {
-    for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/import", "/usr/bin/xdotool"})
-        if (!fs::exists(tool)) GTEST_SKIP() << "needs " << tool;
+    HM_NEED_TOOLS("Xvfb", "import", "xdotool");
     XServer x;
-    ASSERT_TRUE(x.up()) << "Xvfb did not start";
+    HM_NEED(x.up(), "Xvfb did not start");
     SkinPicture picture;
     ASSERT_TRUE(bmpReadFile(DEFAULT_PICTURE, picture));
     int out = -1;
@@ -98,12 +88,14 @@ TEST(SampleJletUnderXvfb, FileExitPrintsThePeakOfTheRun) {
     ASSERT_GT(emu, 0);
     EXPECT_EQ(waitForLine(out, "lcdui.Main Start :", 20000), "lcdui.Main Start :SampleJlet");
     QImage screen;
-    ASSERT_GE(waitForSampleCard(x, picture, "sample_exit.png", screen).x(), 0);
+    const QPoint at = waitForSampleCard(x, picture, "sample_exit.png", screen);
+    ASSERT_GE(at.x(), 0);
 
     std::string handset = x.windowId("Handemu Emulator", 5000);
     ASSERT_FALSE(handset.empty());
     ASSERT_TRUE(x.xdotool("windowfocus --sync " + handset + " key alt+f"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(x.waitForScreenChange(screen, "sample_exit_menu.png", 20000, lcdRect(at)))
+        << "the File menu did not open";
     ASSERT_TRUE(x.xdotool("key Return"));
     EXPECT_EQ(waitForLine(out, "RVK", 10000), "RVK을 종료합니다.");
     EXPECT_EQ(waitForLine(out, "Total Memory : ", 5000), "Total Memory : 524284");

@@ -5,6 +5,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "handset/skin_picture.h"
+#include "tests/support/needs.h"
 
 // The default skin's LCD in its picture.
 constexpr int kLcdX = 30, kLcdY = 64, kLcdW = 240, kLcdH = 320;
@@ -85,6 +87,29 @@ inline std::string waitForLine(int fd, const std::string& prefix, int timeoutMs)
     return "";
 }
 
+// Pixels that differ between two images of one size (all of them when the sizes differ),
+// leaving out those in `ignored`.
+inline int pixelsDiffering(const QImage& a, const QImage& b, const QRect& ignored = {}) {
+    if (a.size() != b.size()) return std::max(a.width() * a.height(), b.width() * b.height());
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && !ignored.contains(x, y)) ++n;
+    return n;
+}
+
+// Polls until done() holds or timeoutMs pass: for states that a program reaches in its own
+// time (a repaint shown, a menu open), never a fixed sleep.
+template <class Done>
+bool waitUntil(Done done, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 class XServer {
 public:
     explicit XServer(int width = 420, int height = 800) {
@@ -95,12 +120,14 @@ public:
         name_ = ":" + std::to_string(display);
         socket_ = "/tmp/.X11-unix/X" + std::to_string(display);
         std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        pid_ = spawn({"/usr/bin/Xvfb", name_, "-screen", "0", screen, "-nolisten", "tcp"}, {}, "",
-                     nullptr);
-        for (int i = 0; i < 100 && !std::filesystem::exists(socket_); ++i)
+        const std::string xvfb = toolPath("Xvfb");
+        if (xvfb.empty()) return;
+        pid_ = spawn({xvfb, name_, "-screen", "0", screen, "-nolisten", "tcp"}, {}, "", nullptr);
+        for (int i = 0; pid_ > 0 && i < 100 && !std::filesystem::exists(socket_); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ~XServer() {
+        if (pid_ <= 0) return;
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
     }
@@ -115,19 +142,19 @@ public:
     QImage screenshot(const std::string& file) const {
         std::string path = (std::filesystem::current_path() / file).string();
         if (std::system(
-                ("/usr/bin/import -display " + name_ + " -window root png:" + path).c_str()))
+                (toolPath("import") + " -display " + name_ + " -window root png:" + path).c_str()))
             return {};
         return QImage(QString::fromStdString(path));
     }
     bool xdotool(const std::string& args) const {
-        return std::system(("DISPLAY=" + name_ + " /usr/bin/xdotool " + args).c_str()) == 0;
+        return std::system(("DISPLAY=" + name_ + " " + toolPath("xdotool") + " " + args).c_str()) ==
+               0;
     }
     // The id of the first window whose title is exactly `title`, waiting up to timeoutMs for
     // it to be shown; "" when none is.
     std::string windowId(const std::string& title, int timeoutMs) const {
-        std::string command = "DISPLAY=" + name_ +
-                              " /usr/bin/xdotool search --onlyvisible --name '^" + title +
-                              "$' 2>/dev/null";
+        std::string command = "DISPLAY=" + name_ + " " + toolPath("xdotool") +
+                              " search --onlyvisible --name '^" + title + "$' 2>/dev/null";
         for (int waited = 0; waited < timeoutMs; waited += 100) {
             std::string id;
             if (FILE* p = popen(command.c_str(), "r")) {
@@ -141,11 +168,24 @@ public:
         }
         return "";
     }
+    // Takes screenshots (kept as `file`) until one differs from `before` in more than 1000
+    // pixels outside `ignored` (a program's LCD, which changes on its own): a menu or dialog
+    // has opened.
+    bool waitForScreenChange(const QImage& before, const std::string& file, int timeoutMs,
+                             const QRect& ignored = {}) const {
+        return waitUntil(
+            [&] {
+                QImage now = screenshot(file);
+                return !now.isNull() && pixelsDiffering(before, now, ignored) > 1000;
+            },
+            timeoutMs);
+    }
     // A screenshot of one window (kept as file in the current directory).
     QImage windowShot(const std::string& id, const std::string& file) const {
         std::string path = (std::filesystem::current_path() / file).string();
         if (std::system(
-                ("/usr/bin/import -display " + name_ + " -window " + id + " png:" + path).c_str()))
+                (toolPath("import") + " -display " + name_ + " -window " + id + " png:" + path)
+                    .c_str()))
             return {};
         return QImage(QString::fromStdString(path));
     }
@@ -175,8 +215,26 @@ inline QPoint findPicture(const QImage& screen, const SkinPicture& picture) {
     return {-1, -1};
 }
 
+inline QRect lcdRect(QPoint at) {
+    return {at.x() + kLcdX, at.y() + kLcdY, kLcdW, kLcdH};
+}
 inline QImage lcdOf(const QImage& screen, QPoint at) {
-    return screen.copy(at.x() + kLcdX, at.y() + kLcdY, kLcdW, kLcdH);
+    return screen.copy(lcdRect(at));
+}
+
+// The LCD of the skin at `at` once a repaint has reached the screen: the first grab (kept as
+// `file`) that differs from `before` in more than `pixels` pixels, else the last one (null
+// when no grab could be taken).
+inline QImage waitForLcdChange(const XServer& x, QPoint at, const QImage& before, int pixels,
+                               const std::string& file) {
+    QImage lcd;
+    waitUntil(
+        [&] {
+            lcd = lcdOf(x.screenshot(file), at);
+            return !lcd.isNull() && pixelsDiffering(before, lcd) > pixels;
+        },
+        20000);
+    return lcd;
 }
 
 // Pixels of the sample Jlet's title band colour (0x2060A0 through RGB565) in the LCD's top

@@ -19,10 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(ShellUnderXvfb, ShowsTheDefaultSkinsHandset) {
-    if (!fs::exists("/usr/bin/Xvfb") || !fs::exists("/usr/bin/import"))
-        GTEST_SKIP() << "needs Xvfb and ImageMagick's import";
+    HM_NEED_TOOLS("Xvfb", "import");
     XServer x;
-    ASSERT_TRUE(x.up()) << "Xvfb did not start";
+    HM_NEED(x.up(), "Xvfb did not start");
     const std::string& name = x.name();
 
     int out = -1;
@@ -38,19 +37,15 @@ TEST(ShellUnderXvfb, ShowsTheDefaultSkinsHandset) {
     std::vector<std::string> posted;
     bool drove = false;
     if (shown) {
-        grabbed =
-            std::system(("/usr/bin/import -display " + name + " -window root png:" + shot).c_str());
+        grabbed = std::system(
+            (toolPath("import") + " -display " + name + " -window root png:" + shot).c_str());
         // A click on the skin's "5" key, then PC keys, through the X server.
-        if (fs::exists("/usr/bin/xdotool")) {
-            std::string at = std::to_string(px + 150) + " " + std::to_string(py + 598);
-            std::string command = "DISPLAY=" + name + " /usr/bin/xdotool mousemove " + at +
-                                  " click 1 key F1 KP_Divide type a";
-            drove = std::system(command.c_str()) == 0;
-            while (drove && posted.size() < 7) {
-                std::string line = waitForLine(out, "", 5000);
-                if (line.empty()) break;
-                posted.push_back(line);
-            }
+        drove = x.xdotool("mousemove " + std::to_string(px + 150) + " " + std::to_string(py + 598) +
+                          " click 1 key F1 KP_Divide type a");
+        while (drove && posted.size() < 7) {
+            std::string line = waitForLine(out, "", 5000);
+            if (line.empty()) break;
+            posted.push_back(line);
         }
     }
     kill(demo, SIGTERM);
@@ -87,7 +82,7 @@ TEST(ShellUnderXvfb, ShowsTheDefaultSkinsHandset) {
     EXPECT_EQ(screen.pixel(px + 150, py + picture.height + 10) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(screen.pixel(px + 299, py + picture.height + 25) & 0xFFFFFF, 0x000000u);
 
-    if (!drove) GTEST_SKIP() << "no xdotool: input through the X server not tried";
+    HM_NEED(drove, "xdotool failed: input through the X server not tried");
     EXPECT_EQ(posted,
               (std::vector<std::string>{"event 2 53", "event 3 53", "event 2 -13", "event 3 -13",
                                         "event 2 35", "event 3 35", "char 97"}));

@@ -125,11 +125,10 @@ TEST_F(ScreenDrawing, EncodeImageOfAScreenAreaOpensInImageMagick) {
 }
 
 TEST_F(ScreenDrawing, WindowGrabShowsTheScene) {
-    for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/import", "/usr/bin/zip"})
-        if (!fs::exists(tool)) GTEST_SKIP() << "needs " << tool;
+    HM_NEED_TOOLS("Xvfb", "import", "zip");
     ASSERT_EQ(drawn->image.size(), size_t(kWidth) * kHeight);
     XServer x;
-    ASSERT_TRUE(x.up()) << "Xvfb did not start";
+    HM_NEED(x.up(), "Xvfb did not start");
     SkinPicture picture;
     ASSERT_TRUE(bmpReadFile(DEFAULT_PICTURE, picture));
     // The Jlet's classes in an archive, as a Jlet comes.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -216,7 +217,12 @@ TEST(LibraryList, ParsesEntriesAndStopsAtBrokenOnes) {
 
 class LibraryPrograms : public ::testing::Test {
 protected:
+    // The handset root is the folder W of the current directory: a folder of its own for the
+    // test, and the process's own directory back afterwards.
     void SetUp() override {
+        char here[4096];
+        ASSERT_NE(getcwd(here, sizeof here), nullptr);
+        saved_ = here;
         char dir[] = "/tmp/vm_libs_XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         dir_ = dir;
@@ -224,16 +230,15 @@ protected:
         mkdir("W", 0777);
     }
     void TearDown() override {
-        std::remove("W/sys_dll_info");
-        rmdir("W");
-        rmdir(dir_.c_str());
+        EXPECT_EQ(chdir(saved_.c_str()), 0);
+        std::filesystem::remove_all(dir_);
     }
     void writeList(std::vector<uint8_t> bytes, size_t size) {
         bytes.resize(size, 0);
         std::ofstream("W/sys_dll_info", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
-    std::string dir_;
+    std::string dir_, saved_;
 };
 
 TEST_F(LibraryPrograms, TakeTheFirstSlotsAndTheFirstProgramIsTheSystemProgram) {

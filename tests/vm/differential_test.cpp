@@ -24,30 +24,40 @@
 
 namespace {
 
-std::string runJdk(const std::string& classesDir, const std::string& mainClass) {
+struct JdkRun {
+    std::string output;
+    int status = -1; // as pclose answers it: 0 when java ended normally with 0
+};
+
+JdkRun runJdk(const std::string& classesDir, const std::string& mainClass) {
     // The handset's default zone; English names of days and months in both runs.
     std::string command = std::string(JAVA_BINARY) +
                           " -Xint -Duser.timezone=Asia/Seoul -Duser.language=en"
                           " -Duser.country=US -cp " +
                           classesDir + " " + mainClass;
-    std::string out;
+    JdkRun run;
     FILE* p = popen(command.c_str(), "r");
     if (!p) {
-        return "(java did not start)";
+        run.output = "(java did not start)";
+        return run;
     }
     char buffer[4096];
     size_t n;
     while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) {
-        out.append(buffer, n);
+        run.output.append(buffer, n);
     }
-    pclose(p);
+    run.status = pclose(p);
     // The VM's console drops empty lines; so does the comparison.
-    return programOutput(out);
+    run.output = programOutput(run.output);
+    return run;
 }
 
 void expectSameOutput(const std::string& classesDir, const char* program) {
     std::string mainClass = std::string("diff.") + program;
-    std::string expected = runJdk(classesDir, mainClass);
+    // A JDK that failed (a program it cannot run, an uncaught exception) makes no reference.
+    JdkRun jdk = runJdk(classesDir, mainClass);
+    ASSERT_EQ(jdk.status, 0) << jdk.output;
+    const std::string& expected = jdk.output;
     ASSERT_FALSE(expected.empty());
     VmRunOptions options;
     options.classPath = classesDir;

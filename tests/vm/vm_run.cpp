@@ -114,6 +114,15 @@ VmRunResult runVm(const VmRunOptions& options) {
     }
     watchThreads.clear();
     result.console = capture.finish();
+    // Checks in beforeRun that never ran must not pass as checked: the run ends here (the
+    // benchmarks that share this file have no test framework to report to).
+    if (!result.booted && options.beforeRun) {
+        std::fprintf(stderr,
+                     "the VM did not boot %s, so the checks to run on the VM thread did not "
+                     "run:\n%s\n",
+                     options.mainClass.c_str(), result.console.c_str());
+        std::abort();
+    }
     return result;
 }
 
