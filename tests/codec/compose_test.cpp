@@ -242,6 +242,80 @@ TEST(Commands, AreaCommandsAndTheirEdges) {
     EXPECT_EQ(two.show(out), lines({"33333333", "33111133", "33111133", "33333333"}));
 }
 
+// Each vector and area command through the composer on a small 8-bit frame, the expected
+// pixels worked out by hand from the drawing rules (background 0): the command's bytes reach
+// the right parameters, and fills that run past the frame stop at its last row and column.
+TEST(Commands, EachCommandDrawsItsHandWorkedFrame) {
+    struct Case {
+        const char* what;
+        int W, H;
+        Bytes command;
+        std::vector<std::string> picture;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"thin line, Bresenham steps",
+         7, 5, command(1, {1, 1, 5, 3, 4, 1, 0, 0}),
+         {".......", ".4.....", "..44...", "....44.", "......."}},
+        {"width 3 with round caps",
+         7, 5, command(1, {1, 2, 5, 2, 7, 3, 1, 0}),
+         {".......", ".77777.", "7777777", ".77777.", "......."}},
+        {"ellipse: fill, then the outline over it",
+         7, 5, command(2, {3, 2, 2, 1, 0, 0, 1, 2, 1, 0}),
+         {".......", "..111..", ".22222.", "..111..", "......."}},
+        {"arc of the lower right quarter, never filled",
+         7, 5, command(2, {3, 2, 2, 1, 0, 64, 1, 2, 1, 0}),
+         {".......", ".......", ".......", "...11..", "......."}},
+        {"ellipse cut by the bottom edge",
+         7, 4, command(2, {3, 3, 2, 1, 0, 0, 1, 2, 1, 0}),
+         {".......", ".......", "..111..", ".22222."}},
+        {"rectangle: fill, then the outline",
+         6, 5, command(3, {1, 1, 4, 3, 1, 2, 1, 0}),
+         {"......", ".1111.", ".1221.", ".1111.", "......"}},
+        {"rectangle without fill",
+         6, 5, command(3, {1, 1, 4, 3, 1, 2, 1, 1}),
+         {"......", ".1111.", ".1..1.", ".1111.", "......"}},
+        {"rectangle past the right and bottom edges",
+         6, 5, command(3, {2, 2, 9, 9, 1, 2, 1, 0}),
+         {"......", "......", "..1111", "..1222", "..1222"}},
+        {"polygon: top row and left column filled, then the closed outline",
+         6, 6, command(4, {4, 1, 1, 1, 4, 4, 1, 1, 1, 4, 4, 2, 0}),
+         {"......", ".1111.", ".1221.", ".1221.", ".1111.", "......"}},
+        {"polygon fill past the right and bottom edges, no outline",
+         6, 5, command(4, {4, 1, 0, 2, 9, 9, 2, 1, 1, 9, 9, 2, 0}),
+         {"......", "..2222", "..2222", "..2222", "..2222"}},
+        {"polyline: no closing segment",
+         5, 4, command(5, {3, 5, 1, 0, 3, 3, 0, 0, 2}),
+         {"5555.", "...5.", "...5.", "....."}},
+        {"half plane left of the line",
+         5, 5, command(17, {0, 3, 4, 1, 9}),
+         {"99999", "9999.", "99...", ".....", "....."}},
+        {"outside an ellipse",
+         9, 9, command(18, {4, 4, 2, 2, 1}),
+         {"111111111", "111111111", "111111111", "111...111", "111...111", "111...111", "111111111",
+          "111111111", "111111111"}},
+        {"outside an ellipse cut by the right and bottom edges",
+         7, 6, command(18, {5, 4, 2, 2, 1}),
+         {"1111111", "1111111", "1111111", "1111...", "1111...", "1111..."}},
+        {"outside a rectangle past the right and bottom edges",
+         6, 4, command(19, {2, 1, 200, 200, 7}),
+         {"777777", "77....", "77....", "77...."}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene s(c.W, c.H, 8);
+        Bytes out = s.compose(0, {c.command});
+        EXPECT_EQ(s.lastResult, 0);
+        EXPECT_EQ(s.show(out), lines(c.picture));
+        // The vector commands are for 8-bit frames only.
+        if (c.command[0] != 19) {
+            Scene two(8, 4, 2);
+            EXPECT_EQ(two.compose(2, {c.command}), Bytes(32, 0xAA));
+        }
+    }
+}
+
 TEST(Commands, BadCommandsFailTheFrame) {
     Scene s(16, 8, 8);
     s.add(0, 4, 4, Bytes(16, 9));

@@ -348,6 +348,35 @@ TEST(LzStream, WrapperAndBlockEdgeCases) {
             EXPECT_STREQ(r.message.c_str(), c.message) << c.name;
         }
     }
+    // Far from the ends of input and output, where the decoder runs its fast loop: 300 stored
+    // bytes, then a match of 3 at distance 300 (the first byte) or 301 (one before the output),
+    // then literals.
+    auto farMatch = [](unsigned distance) {
+        Bits b;
+        b.bytes({0x78, 0x9C});
+        b.put(0, 1);
+        b.put(0, 2);
+        b.bytes({0x2C, 0x01, 0xD3, 0xFE}); // LEN 300 and its complement
+        b.bytes(Bytes(300, 'p'));
+        b.put(1, 1);
+        b.put(1, 2);
+        b.code(1, 7);  // length symbol 257: 3
+        b.code(16, 5); // distance code 16: 257 and 7 extra bits
+        b.put(distance - 257, 7);
+        for (int i = 0; i < 30; i++) b.fixedLiteral('q');
+        b.code(0, 7);
+        Bytes data(303, 'p');
+        data.insert(data.end(), 30, 'q');
+        b.bytes(adlerBytes(data));
+        return std::make_pair(b.out, data);
+    };
+    auto [reachable, expected] = farMatch(300);
+    Result r = inflateOnce(reachable, 1024, false);
+    EXPECT_EQ(r.code, 0) << r.message;
+    EXPECT_EQ(r.out, expected);
+    r = inflateOnce(farMatch(301).first, 1024, false);
+    EXPECT_EQ(r.code, -2);
+    EXPECT_EQ(r.message, "invalid distance too far back");
     // zlib itself would want a dictionary for the first case.
     Bytes dict = streamWith(header(0x78, true), data), out(64);
     z_stream z{};

@@ -1,6 +1,10 @@
 // Text: the glyph codes a string asks for, keyed copies that leave background pixels alone,
-// the stop at the clip's right edge, and a sample screen in the real fonts.
+// the stop at the clip's right edge, a sample screen in the real fonts, and the real fonts'
+// glyphs against FreeType's own rendering of the same font files.
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <png.h>
 
 #include <cstdio>
@@ -242,6 +246,137 @@ TEST(RealFont, BoldWithoutABoldCutKeepsStrokesApart) {
             EXPECT_GT(boldInk, plainInk);
         }
     }
+}
+
+// KS C 5601 bytes of a UTF-8 text, as glibc's iconv converts them.
+std::vector<uint8_t> eucKr(const std::string& utf8) {
+    iconv_t cd = iconv_open("EUC-KR", "UTF-8");
+    std::string in = utf8;
+    std::vector<uint8_t> out(16);
+    char* from = in.data();
+    char* to = reinterpret_cast<char*>(out.data());
+    size_t left = in.size(), room = out.size();
+    EXPECT_NE(iconv(cd, &from, &left, &to, &room), size_t(-1)) << utf8;
+    iconv_close(cd);
+    out.resize(out.size() - room);
+    return out;
+}
+
+// The pixels that FreeType renders for a character of a font file, placed as a glyph is on a
+// pen at x and a baseline at y; its advance in *advance. The Korean bitmap fonts are indexed
+// by the 94 x 94 form of their characters (both bytes less 0x80).
+PixelSet freetypeInk(FT_Face face, uint32_t charcode, int32_t x, int32_t y, int32_t* advance) {
+    PixelSet ink;
+    const FT_UInt index = FT_Get_Char_Index(face, charcode);
+    EXPECT_NE(index, 0u) << "the font file has no character " << charcode;
+    if (!index || FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO)) return ink;
+    const FT_GlyphSlot slot = face->glyph;
+    const FT_Bitmap& bm = slot->bitmap;
+    for (uint32_t r = 0; r < bm.rows; ++r)
+        for (uint32_t c = 0; c < bm.width; ++c) {
+            const uint8_t* row = bm.buffer + ptrdiff_t(r) * bm.pitch;
+            const bool on = bm.pixel_mode == FT_PIXEL_MODE_MONO ? (row[c >> 3] >> (7 - (c & 7))) & 1
+                                                                : row[c] >= 128;
+            if (on) ink.insert({x + slot->bitmap_left + int(c), y - slot->bitmap_top + int(r)});
+        }
+    *advance = int32_t(slot->advance.x >> 6);
+    return ink;
+}
+
+FT_Face openFontFile(FT_Library library, const std::string& path) {
+    FT_Face face = nullptr;
+    EXPECT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0) << path;
+    if (!face) return nullptr;
+    if (face->num_charmaps > 0) FT_Set_Charmap(face, face->charmaps[0]);
+    if (face->num_fixed_sizes > 0) FT_Select_Size(face, 0);
+    return face;
+}
+
+// Every glyph drawn for a code is the font file's own for that code, at its place on the
+// baseline, with its advance: Hangul and symbols from the Baekmuk fonts of each face, ASCII
+// from the misc-fixed fonts, in each size, through the byte and the Unicode string forms.
+TEST(RealFont, GlyphsAreTheFontFilesOwnInEverySize) {
+    ASSERT_EQ(fontLibraryBindIn(DEFAULT_FONT_DIR, "defaultFont.dll"), 0);
+    gfx_init();
+    FT_Library library;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    struct Size {
+        int32_t javaSize;
+        const char *pixels, *latin;
+    };
+    const Size sizes[] = {{8, "12", "6x12"}, {0, "16", "8x16"}, {16, "20", "10x20"}};
+    const std::pair<int32_t, const char*> faces[] = {{0, "gulim"}, {32, "dotum"}, {64, "batang"}};
+    // Hangul as text (converted by iconv, drawn from bytes and as UCS-2), symbols as their
+    // KS C 5601 bytes, ASCII as itself.
+    const char* hangul[] = {"가", "각", "한", "글", "읽", "힝"};
+    const std::vector<uint8_t> symbols[] = {{0xA1, 0xDB}, {0xA1, 0xD8}, {0xA2, 0xB8}, {0xA3, 0xC1},
+                                            {0xA4, 0xA1}, {0xA5, 0xB0}, {0xA1, 0xE1}, {0xA8, 0xE7}};
+    const char ascii[] = {'A', 'g', 'W', '0', '7', '@', '~', '}', 'j'};
+    for (const Size& size : sizes) {
+        FT_Face latin = openFontFile(library, std::string("/usr/share/fonts/X11/misc/") +
+                                                  size.latin + ".pcf.gz");
+        ASSERT_NE(latin, nullptr);
+        for (auto [face, name] : faces) {
+            FT_Face korean = openFontFile(library, std::string("/usr/share/fonts/X11/75dpi/") +
+                                                       name + size.pixels + ".pcf.gz");
+            ASSERT_NE(korean, nullptr);
+            const int32_t font = MH_fntGetFont(face, 0, size.javaSize);
+            struct Glyph {
+                std::vector<uint8_t> bytes;
+                std::u16string ucs2; // empty: the byte form only
+            };
+            std::vector<Glyph> glyphs;
+            for (const char* h : hangul) {
+                std::u16string u;
+                for (size_t i = 0; h[i];) { // one syllable of three UTF-8 bytes
+                    u += char16_t((h[i] & 0x0F) << 12 | (h[i + 1] & 0x3F) << 6 | (h[i + 2] & 0x3F));
+                    i += 3;
+                }
+                glyphs.push_back({eucKr(h), u});
+            }
+            for (const auto& b : symbols) glyphs.push_back({b, {}});
+            for (char c : ascii) glyphs.push_back({{uint8_t(c)}, {}});
+            for (const Glyph& g : glyphs) {
+                SCOPED_TRACE(
+                    std::string(name) + size.pixels + " code " +
+                    std::to_string(g.bytes[0] << 8 | (g.bytes.size() > 1 ? g.bytes[1] : 0)));
+                ASSERT_FALSE(g.bytes.empty());
+                const bool wide = g.bytes.size() == 2;
+                int32_t advance = 0;
+                PixelSet want =
+                    wide ? freetypeInk(korean,
+                                       uint32_t((g.bytes[0] - 0x80) << 8 | (g.bytes[1] - 0x80)), 5,
+                                       30, &advance)
+                         : freetypeInk(latin, g.bytes[0], 5, 30, &advance);
+                EXPECT_FALSE(want.empty());
+                // Glyph images are the font's line high: a Baekmuk glyph reaching below the
+                // line loses those rows.
+                const int32_t top = 30 - MH_fntGetFontAscent(font),
+                              bottom = 30 + MH_fntGetFontDescent(font);
+                std::erase_if(want, [&](const std::pair<int, int>& p) {
+                    return p.second < top || p.second >= bottom;
+                });
+                Canvas canvas(48, 48, 0xFFFF);
+                GraphicsContext ctx = contextFor(canvas, 0x0000);
+                gfx_set_context(&ctx, kGfxItemFont, font);
+                gfx_draw_string(canvas.data(), canvas.bpl, 5, 30, g.bytes.data(),
+                                int32_t(g.bytes.size()), &ctx);
+                EXPECT_EQ(canvas.inked(0xFFFF), want);
+                EXPECT_EQ(gfx_string_width(font, g.bytes.data(), int32_t(g.bytes.size())), advance);
+                if (!g.ucs2.empty()) {
+                    Canvas unicode(48, 48, 0xFFFF);
+                    GraphicsContext uctx = contextFor(unicode, 0x0000);
+                    gfx_set_context(&uctx, kGfxItemFont, font);
+                    const auto* chars = reinterpret_cast<const uint16_t*>(g.ucs2.data());
+                    gfx_draw_unicode_string(unicode.data(), unicode.bpl, 5, 30, chars, 1, &uctx);
+                    EXPECT_EQ(unicode.inked(0xFFFF), want) << "as UCS-2";
+                }
+            }
+            FT_Done_Face(korean);
+        }
+        FT_Done_Face(latin);
+    }
+    FT_Done_FreeType(library);
 }
 
 } // namespace

@@ -140,24 +140,59 @@ TEST_F(EventQueue, AnnunciatorRecordsKeepAHundredWordsFree) {
     }
 }
 
-TEST_F(EventQueue, ProgramRecordsTakeTheLengthTheirCodeImplies) {
-    // Any code a program posts keeps the reader framing the records after it.
-    for (int32_t code : {3, 42, 4, 30, 39, 4100, 1, 102}) {
-        SCOPED_TRACE(code);
-        ASSERT_EQ(MN_postProgramEvent(1, code, 5, 6), 1);
-        ASSERT_EQ(MV_postHandsetEvent(2, '9'), 1);
-        std::vector<Words> records = drainRecords();
-        ASSERT_EQ(records.size(), 2u);
-        const Words want = eventRecordWords(code) == 3   ? Words{1, code, 5}
-                           : eventRecordWords(code) == 5 ? Words{1, code, 5, 6, 0}
-                                                         : Words{1, code, 5, 6};
-        EXPECT_EQ(records[0], want);
-        EXPECT_EQ(records[1], (Words{-1, 1, 1, '9'}));
+TEST_F(EventQueue, RecordLengthsFollowTheCodeAlone) {
+    for (int32_t code :
+         {-1, 0,  1,  2,  3,   4,   5,   6,   7,   8,    29,   30,   31,   35,   38,   39,
+          40, 41, 42, 43, 100, 101, 102, 103, 200, 4097, 4098, 4099, 4100, 4101, 20480}) {
+        EXPECT_EQ(eventRecordWords(code), recordWordsOfCode(code)) << code;
     }
-    // A media record and a key record read back as records of 5 and 4 words.
-    MN_postClipEvent(3, MEDIA_EVENT, 1, 2, 3);
-    MV_postHandsetEvent(3, '#');
-    EXPECT_EQ(drainRecords(), (std::vector<Words>{{3, 4100, 1, 2, 3}, {-1, 1, 2, '#'}}));
+}
+
+TEST_F(EventQueue, AMixedStreamReadsBackRecordByRecord) {
+    // Every writer and program codes of each length; the framing of each record decides where
+    // the next one starts.
+    const int32_t sms[3] = {11, 12, 13}, call[2] = {21, 22}, ann[2] = {0, 2}, app[3] = {31, 32, 33};
+    ASSERT_EQ(MV_postHandsetEvent(2, '1'), 1);
+    ASSERT_EQ(MN_postProgramEvent(1, 30, 5, 6), 1);
+    ASSERT_EQ(MV_postHandsetEvent(6, intptr_t(sms)), 1);
+    ASSERT_EQ(MN_postProgramEvent(2, 3, 5, 6), 1);
+    ASSERT_EQ(MV_postHandsetEvent(39, intptr_t(app)), 1);
+    MNEvent timer{MN_EVENT_TIMER, 2, 0, 0, 0, 0};
+    ASSERT_EQ(MN_putEvent(&timer), 1);
+    ASSERT_EQ(MN_postProgramEvent(0, 4100, 5, 6), 1);
+    ASSERT_EQ(MV_postHandsetEvent(7, intptr_t(call)), 1);
+    ASSERT_EQ(MN_postProgramEvent(3, 42, 5, 6), 1);
+    ASSERT_EQ(MN_postClipEvent(3, MEDIA_EVENT, 1, 2, 3), 1);
+    ASSERT_EQ(MV_postHandsetEvent(8, intptr_t(ann)), 1);
+    ASSERT_EQ(MN_postProgramEvent(1, 4, 5, 6), 1);
+    postRepaintEvent(1, 2, 3, 4);
+    ASSERT_EQ(MN_postProgramEvent(2, 35, 5, 6), 1);
+    ASSERT_EQ(MN_postProgramEvent(0, CLET_NET_EVENT, 5, 6), 1);
+    ASSERT_EQ(MN_postProgramEvent(3, 1, 5, 6), 1);
+    ASSERT_EQ(MN_postProgramEvent(1, 39, 5, 6), 1);
+    ASSERT_EQ(MN_postProgramEvent(2, CHILDSTOP_EVENT, 5, 6), 1);
+    ASSERT_EQ(MV_postHandsetEvent(3, '#'), 1);
+    EXPECT_EQ(drainRecords(), (std::vector<Words>{
+                                  {-1, 1, 1, '1'},
+                                  {1, 30, 5, 6, 0},
+                                  {-2, 4, 11, 12, 13},
+                                  {2, 3, 5},
+                                  {-2, 39, 31, 32, 33},
+                                  {-1, 42, 2},
+                                  {0, 4100, 5, 6, 0},
+                                  {-2, 7, 21, 22},
+                                  {3, 42, 5},
+                                  {3, 4100, 1, 2, 3},
+                                  {-1, 8, 0, 2},
+                                  {1, 4, 5, 6, 0},
+                                  {-1, 41, (1 << 16) | 3, (2 << 16) | 4},
+                                  {2, 35, 5, 6, 0},
+                                  {0, 4098, 5, 6},
+                                  {3, 1, 5, 6},
+                                  {1, 39, 5, 6, 0},
+                                  {2, 102, 5, 6},
+                                  {-1, 1, 2, '#'},
+                              }));
 }
 
 TEST_F(EventQueue, ProgramsPostOnlyToProgramIndexes) {

@@ -4,6 +4,7 @@
 #include "handset/services/keycodes.h"
 #include "platform/event_queue.h"
 #include "platform/lcdui_natives.h"
+#include "tests/platform/queue_records.h"
 #include "tests/vm/vm_run.h"
 #include "vm/program.h"
 
@@ -31,7 +32,7 @@ void nativeTake() {
         reinterpret_cast<const int32_t*>(lcdui::primitiveArray(a.ref(0), lcdui::kIntArray, &n));
     ASSERT_TRUE(w && n == 5);
     std::lock_guard<std::mutex> lock(takenMutex);
-    taken.emplace_back(w, w + eventRecordWords(w[1]));
+    taken.emplace_back(w, w + recordWordsOfCode(w[1]));
 }
 
 void nativeArm() {

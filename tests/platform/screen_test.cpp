@@ -8,8 +8,12 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +25,7 @@
 #include "platform/lcdui_natives.h"
 #include "tests/handset/xserver.h"
 #include "tests/platform/bmp_check.h"
+#include "tests/platform/draw_cases.h"
 #include "tests/vm/shell_command.h"
 #include "tests/vm/vm_run.h"
 
@@ -56,14 +61,44 @@ void nativeDrawn() {
     drawn->area = ints(a.ref(3));
 }
 
-// A display pixel as getRGBPixels reads it back.
+// A display pixel as getRGBPixels reads it back: each channel's bits at the top of its byte.
 uint32_t readBack(uint16_t p) {
     return ((p >> 11) & 31) * 8u << 16 | ((p >> 5) & 63) * 4u << 8 | (p & 31) * 8u;
 }
-// The read-back value as the window shows it: each channel's top bits repeated.
+// The read-back value as the window shows it: each channel's bits at the top of its byte and
+// repeated below them (r5 << 3 | r5 >> 2, g6 << 2 | g6 >> 4), so that white shows as white.
 uint32_t shownInWindow(uint32_t rgb) {
-    return lcdExpand5(rgb >> 19 & 31) << 16 | lcdExpand6(rgb >> 10 & 63) << 8 |
-           lcdExpand5(rgb >> 3 & 31);
+    const uint32_t r5 = rgb >> 19 & 31, g6 = rgb >> 10 & 63, b5 = rgb >> 3 & 31;
+    return (r5 << 3 | r5 >> 2) << 16 | (g6 << 2 | g6 >> 4) << 8 | (b5 << 3 | b5 >> 2);
+}
+
+// The art of the w x h area at (x, y) of the LCD as Art.java prints it.
+std::string artOf(const std::vector<uint16_t>& lcd, int x, int y, int w, int h) {
+    auto symbol = [&](int px, int py) {
+        switch (readBack(lcd[size_t(py) * kWidth + px])) {
+        case 0xF8FCF8: return '.';
+        case 0: return '#';
+        case 0xF80000: return 'r';
+        case 0x00FC00: return 'g';
+        case 0x0000F8: return 'b';
+        default: return '?';
+        }
+    };
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int j = 0; j < h; j++)
+        for (int i = 0; i < w; i++)
+            if (symbol(x + i, y + j) != '.') {
+                x0 = std::min(x0, i), y0 = std::min(y0, j);
+                x1 = std::max(x1, i), y1 = std::max(y1, j);
+            }
+    if (x1 < 0) return "empty\n";
+    std::string art = "at " + std::to_string(x0) + "," + std::to_string(y0) + " size " +
+                      std::to_string(x1 - x0 + 1) + "x" + std::to_string(y1 - y0 + 1) + "\n";
+    for (int j = y0; j <= y1; j++) {
+        for (int i = x0; i <= x1; i++) art += symbol(x + i, y + j);
+        art += '\n';
+    }
+    return art;
 }
 
 // The Jlet in this VM, on an LCD of the default skin's size with our font library, as
@@ -109,6 +144,29 @@ TEST_F(ScreenDrawing, LcdShowsTheSceneTheImageHolds) {
         ASSERT_EQ(readBack(drawn->lcd[i]), drawn->image[i])
             << "pixel " << i % kWidth << "," << i / kWidth;
     }
+}
+
+// Each case's cell of the LCD shows what the case must draw (its art in an image of its own),
+// text apart (the screen has the real fonts, the expected art the box font), and the copy
+// whose source lies partly outside its image (on the screen, the cell's neighbours are there).
+TEST_F(ScreenDrawing, EveryCellShowsItsCase) {
+    std::map<std::string, std::string> expected;
+    for (const draw_cases::Drawn& d : draw_cases::kDrawCases) expected[d.name] = d.art;
+    std::istringstream notes(drawn->output);
+    int compared = 0;
+    for (std::string line; std::getline(notes, line);) {
+        int cell = 0, w = 0, h = 0, at = 0;
+        if (std::sscanf(line.c_str(), "cell %d %d %d %n", &cell, &w, &h, &at) != 3 || at == 0)
+            continue;
+        const std::string name = line.substr(size_t(at));
+        if (name.rfind("text", 0) == 0 || name == "copy area outside" || !expected.count(name))
+            continue;
+        SCOPED_TRACE(name);
+        // Cells of 20 x 16 pixels, twelve to a row.
+        EXPECT_EQ(artOf(drawn->lcd, cell % 12 * 20, cell / 12 * 16, w, h), expected[name]);
+        compared++;
+    }
+    EXPECT_GT(compared, 40) << drawn->output;
 }
 
 TEST_F(ScreenDrawing, EncodeImageOfAScreenAreaOpensInImageMagick) {

@@ -44,11 +44,15 @@ TEST_F(HeapTest, LayoutOfTheDefaultHeap) {
     EXPECT_EQ(vmHeap.reserve, 2008u);
     EXPECT_EQ(vmHeap.handleCount, 8737u);
     EXPECT_EQ(vmHeap.firstHandle % 8, 0u);
-    // The reserve formula in 64 bits agrees below 2.6 MB and does not overflow above it.
-    EXPECT_EQ(heapReserveFor(0x7FFFC), 2008u);
-    EXPECT_EQ(heapReserveFor(16384u * 1024 - 4),
-              ((16384u * 1024 - 4) * 784ull / 204800 - 1) / 4 * 4 + 4);
-    EXPECT_GT(heapReserveFor(16384u * 1024 - 4), 60000u);
+    // ((usable x 784 / 204800 - 1) div 4) x 4 + 4 for the smallest, the default and the
+    // largest heap, and beyond: 16 MB would wrap 32 bits (16777212 x 784 > 2^32).
+    struct Case {
+        uint32_t usable, reserve;
+    };
+    for (const Case& c : {Case{92156, 352}, Case{524284, 2008}, Case{1258296, 4816},
+                          Case{2097148, 8028}, Case{16777212, 64228}}) {
+        EXPECT_EQ(heapReserveFor(c.usable), c.reserve) << c.usable;
+    }
 }
 
 TEST_F(HeapTest, OnlyHandlesTheVmMadeNameLiveObjects) {
@@ -441,6 +445,32 @@ TEST_F(HeapTest, RunningThreadRegistersFollowItsChunk) {
     EXPECT_EQ(vmFrame, thread.record.savedFrame);
     EXPECT_EQ(vmSp, reinterpret_cast<Slot*>(vmFrame) - 2);
     EXPECT_EQ(thread.unwind(8), 9);
+    threadRingRemove(&thread.record);
+}
+
+TEST_F(HeapTest, AThreadKeepsItsJavaThreadObjectAndWhatThatHolds) {
+    HandBuiltThread thread;
+    thread.build(2);
+    ClassSlot* threadClass = mustLoad("java/lang/Thread");
+    ASSERT_NE(threadClass, nullptr);
+    // Nothing but the record names the Thread object, and nothing but that its Runnable.
+    Ref javaThread = rvk_newObject(threadClass);
+    Ref runnable = rvk_newArray(primitiveArrayClasses[10], 3);
+    ASSERT_TRUE(javaThread && runnable);
+    arrayElements<int32_t>(runnable)[2] = 77;
+    bodyOf(javaThread)[1 + kThreadToRunOffset / 4] = runnable;
+    thread.record.javaThread = javaThread;
+    rvk_newArray(primitiveArrayClasses[10], 100); // garbage, so that the survivors move
+    rvk_gc();
+    ASSERT_NE(handleOf(javaThread)->body, 0u);
+    EXPECT_EQ(rvk_getClass(javaThread), threadClass);
+    EXPECT_EQ(bodyOf(javaThread)[1 + kThreadToRunOffset / 4], runnable);
+    EXPECT_EQ(arrayElements<int32_t>(runnable)[2], 77);
+    // Without the record's reference both go.
+    thread.record.javaThread = 0;
+    rvk_gc();
+    EXPECT_EQ(handleOf(javaThread)->body, 0u);
+    EXPECT_EQ(handleOf(runnable)->body, 0u);
     threadRingRemove(&thread.record);
 }
 

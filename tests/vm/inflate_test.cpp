@@ -299,6 +299,23 @@ std::vector<EdgeCase> edgeCases() {
         cases.push_back({"no end-of-block code", w.finish(), 1, InflateError::MissingEndOfBlock});
     }
     {
+        // A precode of two codes of length 2 leaves half the code space unused, which zlib
+        // never writes and refuses. Everything after it is sound: taken, it would give "a".
+        BitWriter w;
+        w.bits(1, 1);
+        w.bits(2, 2);
+        w.bits(0, 5);  // 257 literal/length codes
+        w.bits(0, 5);  // one distance code
+        w.bits(14, 4); // 18 precode lengths, up to symbol 1
+        const uint8_t order[18] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1};
+        for (uint8_t sym : order) w.bits(sym <= 1 ? 2 : 0, 3);
+        for (unsigned sym = 0; sym < 257; ++sym) w.code(sym == 'a' || sym == 256 ? 1 : 0, 2);
+        w.code(1, 2);
+        w.code(0, 1); // 'a'
+        w.code(1, 1); // end of block
+        cases.push_back({"incomplete precode", w.finish(), 1, InflateError::IncompleteCode});
+    }
+    {
         // A precode holding only symbol 16 and 0: 16 comes first.
         BitWriter w;
         w.bits(1, 1);

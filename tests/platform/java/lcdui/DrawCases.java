@@ -19,9 +19,13 @@ public class DrawCases {
     static final int CELL_W = 20;
     static final int CELL_H = 16;
     static final int COLUMNS = 12;
+    static int cellW;
+    static int cellH;
 
     static void begin(int w, int h) {
         if (scene != null) {
+            cellW = w;
+            cellH = h;
             g = scene;
             g.reset();
             g.translate(cell % COLUMNS * CELL_W, cell / COLUMNS * CELL_H);
@@ -41,9 +45,13 @@ public class DrawCases {
         begin(12, 12);
     }
 
+    // In a scene, a note says which cell holds the case: "cell <index> <w> <h> <name>".
     static void end(String name) {
         if (scene == null) {
             Art.print(name, img);
+        } else {
+            notes.append("cell ").append(cell - 1).append(' ').append(cellW).append(' ')
+                .append(cellH).append(' ').append(name).append('\n');
         }
     }
 

@@ -74,6 +74,7 @@ public class DrawJlet extends Jlet implements JletEventListener {
             System.out.println("== drawn");
             return;
         }
+        System.out.print(screenNotes);
         int[] expected = new int[w * h];
         int[] shown = new int[w * h];
         ig.getRGBPixels(0, 0, w, h, expected, 0, 4 * w);
