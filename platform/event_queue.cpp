@@ -25,6 +25,7 @@ struct SystemEventQueue {
     int count;
     bool open;
     ThreadRecord* parkedReader;
+    int emptyReads; // reads that found the ring empty since the boot
 };
 SystemEventQueue queue;
 
@@ -166,6 +167,7 @@ void resetEventQueue() {
         queue.writeIndex = queue.readIndex = queue.count = 0;
         queue.open = false;
         queue.parkedReader = nullptr;
+        queue.emptyReads = 0;
     }
     for (TimerRecord& t : eventTimers) {
         gtimer_init(&t);
@@ -177,9 +179,15 @@ int eventQueueCount() {
     return queue.count;
 }
 
+int eventQueueEmptyReads() {
+    OsDepLockGuard lock;
+    return queue.emptyReads;
+}
+
 bool getEventWord(int32_t* word) {
     OsDepLockGuard lock;
     if (queue.count == 0) {
+        queue.emptyReads++;
         return false;
     }
     *word = queue.ring[queue.readIndex];

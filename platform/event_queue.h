@@ -91,6 +91,9 @@ void armEventTimer(int32_t n, int32_t ms);
 void resetEventQueue();
 // Words queued (taken under the lock).
 int eventQueueCount();
+// Reads that found the ring empty since the boot: a reader that finds nothing blocks in the
+// same native call, so a host thread that sees this grow knows the reader waits.
+int eventQueueEmptyReads();
 
 // Reader side (VM thread). One word, or false when the ring is empty.
 bool getEventWord(int32_t* word);

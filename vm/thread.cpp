@@ -35,6 +35,13 @@ void sliceExpired(TimerRecord*) {
     gthread_yield();
 }
 
+// Arms the slice timer for the thread that now runs: its priority in ms.
+void grantSlice(ThreadRecord* t) {
+    gtimer_set(&sliceTimer, t->slice, sliceExpired);
+    t->slicesGranted++;
+    t->msGranted += t->slice;
+}
+
 // The timeout of gthread_blockTimeout.
 void blockTimedOut(TimerRecord* timer) {
     ThreadRecord* t = timeoutOwner(timer);
@@ -331,7 +338,7 @@ void gthread_setSlice(ThreadRecord* t, int32_t ms) {
 
 void gthread_armSlice(ThreadRecord* t) {
     gtimer_cancel(&sliceTimer);
-    gtimer_set(&sliceTimer, t->slice, sliceExpired);
+    grantSlice(t);
 }
 
 void gthread_switch() {
@@ -344,7 +351,7 @@ void gthread_switch() {
     ThreadRecord* t = readyOwner(readyRing.next);
     vmCurrentThread = t;
     gthread_loadRegisters(t);
-    gtimer_set(&sliceTimer, t->slice, sliceExpired);
+    grantSlice(t);
     if (t->flags & THREAD_STOP_REQUESTED) {
         t->flags &= ~THREAD_STOP_REQUESTED;
         t->resumeFn = nullptr;

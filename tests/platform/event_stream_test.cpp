@@ -140,12 +140,22 @@ TEST(EventStream, TwoHostWritersReachTheReaderIntactAndInOrder) {
     std::printf("writers were refused %d times while the ring was full\n", refusals.load());
 }
 
+// Waits until readers have found the ring empty n times since the boot (each then waits).
+bool readerWaited(int n) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (eventQueueEmptyReads() < n) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 TEST(EventStream, TheReaderWaitsOnAnEmptyQueueUntilTheWindowPostsAKey) {
     whenConsoleShows("reading\n", 1, [] {
-        // The reader has parked before this press.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // Each post finds the reader parked on the empty ring: the record, then the words.
+        EXPECT_TRUE(readerWaited(1));
         MV_postHandsetEvent(2, MH_KEY_SELECT);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_TRUE(readerWaited(2));
         MV_postHandsetEvent(3, MH_KEY_SELECT);
     });
     VmRunResult r = runStream("blocked");

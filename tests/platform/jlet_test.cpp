@@ -2,6 +2,9 @@
 // tests/platform/java/jlet print what their cards, listeners and life-cycle callbacks saw.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <climits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -11,6 +14,7 @@
 #include "handset/services/lcd.h"
 #include "platform/event_queue.h"
 #include "tests/vm/vm_run.h"
+#include "vm/nativestack.h"
 
 namespace {
 
@@ -165,37 +169,82 @@ void recordFlush(const uint16_t*, int32_t, int32_t x, int32_t y, int32_t w, int3
                       std::to_string(h));
 }
 
+// jlet.Ticker's steps (Thread.sleep(10) each), told by its native; it goes on while it has
+// taken fewer than tickerLimit.
+std::atomic<int> tickerSteps, tickerLimit;
+void tickNative() {
+    const int steps = nativePopInt();
+    tickerSteps = steps;
+    nativePush(steps < tickerLimit ? 1 : 0);
+}
+
+std::string runTicker() {
+    tickerSteps = 0;
+    EXPECT_EQ(fontLibraryBindIn(BOX_FONT_DIR, "boxFont.so"), 0);
+    VmRunOptions o;
+    o.classPath = JAVA_CLASSES_DIR;
+    o.mainClass = "org.kwis.msp.lcdui.Main";
+    o.arguments = "jlet.Ticker";
+    o.beforeRun = [] { EXPECT_TRUE(bindTestNative("jlet/Ticker", "(I)Z+tick", tickNative)); };
+    return programOutput(runVm(o).console);
+}
+
+// Waits (60 s at most) until the Ticker has taken at least n steps.
+bool tickerReached(int n) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (tickerSteps < n) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+const char kTickerOutput[] = "lcdui.Main Start :jlet.Ticker\n"
+                             "ticking\n"
+                             "ticked\n"
+                             "Jlet notifyDestoryed\n"
+                             "destroy app \n";
+
 TEST(JletHandset, SuspendStopsTheTimersAndResumeFlushesTheWholeLcd) {
     LcdBlitHook saved = lcdSetBlitHook(recordFlush);
     flushed.clear();
+    tickerLimit = INT32_MAX;
     std::vector<std::string> atResume;
+    int atSuspend = -1, beforeResume = -1;
+    bool ranAgain = false;
     whenConsoleShows("ticking", 1, [&] {
+        EXPECT_TRUE(tickerReached(3));
         MV_postVmSuspend();
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        atSuspend = tickerSteps;
+        // However long the suspension lasts, no timer runs: at most the one step already
+        // being told goes through.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        beforeResume = tickerSteps;
         {
             std::lock_guard<std::mutex> hold(flushedLock);
             flushed.clear();
         }
         MV_postVmResume();
-        std::lock_guard<std::mutex> hold(flushedLock);
-        atResume = flushed;
+        {
+            std::lock_guard<std::mutex> hold(flushedLock);
+            atResume = flushed;
+        }
+        // The timers run again.
+        ranAgain = tickerReached(beforeResume + 3);
+        tickerLimit = 0;
     });
-    std::string out = output("jlet.Ticker");
+    std::string out = runTicker();
     lcdSetBlitHook(saved);
-    EXPECT_EQ(out, "lcdui.Main Start :jlet.Ticker\n"
-                   "ticking\n"
-                   "longest step over 200 ms true\n"
-                   "Jlet notifyDestoryed\n"
-                   "destroy app \n");
+    EXPECT_EQ(out, kTickerOutput);
+    EXPECT_LE(beforeResume - atSuspend, 1) << atSuspend << " " << beforeResume;
+    EXPECT_TRUE(ranAgain);
     EXPECT_EQ(atResume, std::vector<std::string>{"0 0 120 160"});
 }
 
 TEST(JletHandset, TimersRunWhileNotSuspended) {
-    EXPECT_EQ(output("jlet.Ticker"), "lcdui.Main Start :jlet.Ticker\n"
-                                     "ticking\n"
-                                     "longest step over 200 ms false\n"
-                                     "Jlet notifyDestoryed\n"
-                                     "destroy app \n");
+    tickerLimit = 50;
+    EXPECT_EQ(runTicker(), kTickerOutput);
+    EXPECT_EQ(tickerSteps, 50);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <clocale>
@@ -35,19 +36,43 @@ VmRunResult run(const std::string& mainClass, const std::string& arguments = "",
     return runVm(options);
 }
 
+struct Granted {
+    uint32_t slices = 0;
+    int64_t ms = 0;
+};
+Granted granted[3];
+extern "C" void grantedNative() {
+    const int n = nativePopInt();
+    if (n >= 0 && n < 3) granted[n] = {vmCurrentThread->slicesGranted, vmCurrentThread->msGranted};
+}
+
 TEST(Scheduler, BusyThreadsShareTheVmByPriority) {
-    VmRunResult r = run("threads.Busy", "400");
+    for (Granted& g : granted) g = {};
+    VmRunResult r = run("threads.Busy", "400", [] {
+        ASSERT_TRUE(bindTestNative("threads/Busy", "(I)V+granted", grantedNative));
+    });
     long long low = 0, normal = 0, high = 0;
     ASSERT_EQ(std::sscanf(programOutput(r.console).c_str(), "counts %lld %lld %lld", &low, &normal,
                           &high),
               3)
         << r.console;
-    // Slices of 1, 5 and 10 ms give counts of about 1 : 5 : 10; a busy host stretches the
-    // slices, so only their order is asserted.
     EXPECT_GT(low, 0);
-    EXPECT_GT(normal, low) << low << " " << normal << " " << high;
-    EXPECT_GT(high, normal) << low << " " << normal << " " << high;
-    EXPECT_GT(high, low * 2) << low << " " << normal << " " << high;
+    EXPECT_GT(normal, 0);
+    EXPECT_GT(high, 0);
+    // Shares by what the scheduler granted, which a busy host does not change: the three take
+    // turns (slice counts apart by one at most), each turn its priority in ms, so the VM's
+    // time goes 1 : 5 : 10. Counts of work done per turn would follow the host's load instead.
+    const int32_t priorities[3] = {1, 5, 10};
+    uint32_t fewest = UINT32_MAX, most = 0;
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(priorities[i]);
+        EXPECT_GE(granted[i].slices, 2u) << "every worker is switched in again";
+        EXPECT_EQ(granted[i].ms, int64_t(granted[i].slices) * priorities[i]);
+        fewest = std::min(fewest, granted[i].slices);
+        most = std::max(most, granted[i].slices);
+    }
+    EXPECT_LE(most - fewest, 1u) << granted[0].slices << " " << granted[1].slices << " "
+                                 << granted[2].slices;
 }
 
 TEST(Scheduler, ThreadsSpinningInLoopsThatCallNothingGiveWayAtTheirSlices) {

@@ -1,10 +1,13 @@
 package threads;
 
 // Three busy threads of priorities 1, 5 and 10 share the VM while main sleeps: each runs for
-// its priority in milliseconds before the next one's turn.
+// its priority in milliseconds before the next one's turn. Each hands the test what the
+// scheduler granted it before it ends.
 public class Busy {
     static volatile boolean stop;
     static long[] counts = new long[3];
+
+    static native void granted(int worker);
 
     public static void main(String[] args) throws Exception {
         int[] priorities = {1, 5, 10};
@@ -18,6 +21,7 @@ public class Busy {
                         c++;
                     }
                     counts[n] = c;
+                    granted(n);
                 }
             };
             workers[i].setPriority(priorities[i]);
