@@ -2,6 +2,7 @@
 // refused without a fault, and our writer read back unchanged.
 #include "handset/skin_picture.h"
 #include "tests/handset/scratch_dir.h"
+#include "tests/support/needs.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ void expectLooksLikeReference(const SkinPicture& picture, const QImage& referenc
 }
 
 TEST(SkinPicture, BmpSuite24BitFilesMatchTheReference) {
-    if (!fs::exists(kSuite)) GTEST_SKIP() << "no BMP Suite at " << kSuite;
+    HM_NEED(fs::exists(kSuite), "no BMP Suite at " << kSuite);
     QImage reference(QString::fromStdString((kSuite / "reference/rgb24.png").string()));
     ASSERT_FALSE(reference.isNull());
     // The same picture with a palette before the pixels, a larger palette, and colour profiles.
@@ -43,7 +44,7 @@ TEST(SkinPicture, BmpSuite24BitFilesMatchTheReference) {
 }
 
 TEST(SkinPicture, EverythingElseIsRefused) {
-    if (!fs::exists(kSuite)) GTEST_SKIP() << "no BMP Suite at " << kSuite;
+    HM_NEED(fs::exists(kSuite), "no BMP Suite at " << kSuite);
     int read = 0, refused = 0;
     for (const char* dir : {"g", "q", "b"}) {
         for (const auto& entry : fs::directory_iterator(kSuite / dir)) {

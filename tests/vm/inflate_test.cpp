@@ -316,6 +316,22 @@ std::vector<EdgeCase> edgeCases() {
         cases.push_back({"incomplete precode", w.finish(), 1, InflateError::IncompleteCode});
     }
     {
+        // A precode of one code of length 1 (symbol 0): incomplete too, though a single
+        // literal/length or distance code of length 1 is allowed.
+        BitWriter w;
+        w.bits(1, 1);
+        w.bits(2, 2);
+        w.bits(0, 5);
+        w.bits(0, 5);
+        w.bits(0, 4); // four precode lengths: 16, 17, 18, 0
+        w.bits(0, 3);
+        w.bits(0, 3);
+        w.bits(0, 3);
+        w.bits(1, 3);
+        for (int i = 0; i < 258; ++i) w.code(0, 1);
+        cases.push_back({"precode of a single code", w.finish(), 0, InflateError::IncompleteCode});
+    }
+    {
         // A precode holding only symbol 16 and 0: 16 comes first.
         BitWriter w;
         w.bits(1, 1);
