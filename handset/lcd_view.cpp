@@ -3,7 +3,6 @@
 #include "port/global_lock.h"
 
 #include <algorithm>
-#include <atomic>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -21,7 +20,6 @@ struct LcdView {
 };
 
 LcdView g_view;
-std::atomic<bool> g_backlightOn{true};
 
 } // namespace
 
@@ -66,7 +64,7 @@ void lcdBlit(const void* pixels, int32_t bytesPerLine, int32_t x, int32_t y, int
     int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
     int64_t x1 = std::min<int64_t>(int64_t{x} + width, v.width);
     int64_t y1 = std::min<int64_t>(int64_t{y} + height, v.height);
-    bool dim = !g_backlightOn.load(std::memory_order_relaxed);
+    bool dim = !lcdBacklightOn();
     auto* base = static_cast<const uint8_t*>(pixels);
     for (int64_t row = y0; row < y1 && x0 < x1; ++row) {
         auto* src = reinterpret_cast<const uint16_t*>(base + row * bytesPerLine) + x0;
@@ -75,13 +73,6 @@ void lcdBlit(const void* pixels, int32_t bytesPerLine, int32_t x, int32_t y, int
     }
     v.hook(v.context);
     osDepUnlock();
-}
-
-void lcdSetBacklightOn(bool on) {
-    g_backlightOn.store(on, std::memory_order_relaxed);
-}
-bool lcdBacklightOn() {
-    return g_backlightOn.load(std::memory_order_relaxed);
 }
 
 namespace {

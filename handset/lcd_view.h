@@ -22,14 +22,11 @@ inline constexpr uint32_t lcdPixelToRgb32(uint16_t p, bool dim) {
 void lcdConvertRow(const uint16_t* src, uint32_t* dst, int32_t n, bool dim);
 
 // Shows a rectangle of the RGB565 LCD pixel buffer in the window: converts it into the
-// window's LCD image and asks for a repaint of the LCD area. Does nothing when bytesPerLine is
+// window's LCD image (dimmed while lcdBacklightOn() is false) and asks for a repaint of the LCD
+// area. Does nothing when bytesPerLine is
 // not twice the LCD width or no window is attached; clips the rectangle to the LCD.
 void lcdBlit(const void* pixels, int32_t bytesPerLine, int32_t x, int32_t y, int32_t width,
              int32_t height);
-
-// Backlight state read by lcdBlit (the backlight service sets it before it flushes).
-void lcdSetBacklightOn(bool on);
-bool lcdBacklightOn();
 
 // The window side. The hook runs on the calling thread (the VM thread) under the global lock
 // and must only queue a repaint. Attach sizes the image to the LCD and fills it white.

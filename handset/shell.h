@@ -1,5 +1,5 @@
 // The window thread's steps that belong to the handset shell, in the order start-up calls
-// them. handset/shell_standin.cpp holds thin stand-ins until the shell replaces them.
+// them.
 #pragma once
 
 // The Qt application, created on the process's first thread before any window.

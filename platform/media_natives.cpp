@@ -6,9 +6,9 @@
 
 #include "handset/services/lcd.h"
 #include "handset/services/sound/sound.h"
+#include "handset/services/vibrator.h"
 #include "platform/lcdui_natives.h"
 #include "platform/media_clip.h"
-#include "platform/standins.h"
 #include "vm/osdep.h"
 #include "vm/program.h"
 

@@ -17,6 +17,7 @@
 #include "platform/event_queue.h"
 #include "platform/http_client.h"
 #include "platform/ime.h"
+#include "platform/kernel.h"
 #include "platform/media.h"
 #include "platform/net_api.h"
 #include "platform/socket_desc.h"
@@ -429,20 +430,20 @@ constinit NEnvMemory nEnvMemory = {
         {
             osDepPrintf,
             std::sprintf,
-            UNFILLED(api, MC_kernelExecute),
-            UNFILLED(api, MC_kernelStubA),
-            UNFILLED(api, MC_kernelStubB),
-            UNFILLED(api, MC_kernelStubC),
-            UNFILLED(api, MC_kernelExit),
-            UNFILLED(api, MC_kernelStopProgram),
-            UNFILLED(api, MC_kernelGetExecNames),
+            MC_kernelExecute,
+            MC_kernelStub,
+            MC_kernelStub,
+            MC_kernelStub,
+            MC_kernelExit,
+            MC_kernelStopProgram,
+            MC_kernelGetExecNames,
             defTimer,
             setTimer,
             unsetTimer,
-            UNFILLED(api, MC_kernelCreateSharedBuf),
-            UNFILLED(api, MC_kernelGetSharedBuf),
-            UNFILLED(api, MC_kernelResizeSharedBuf),
-            UNFILLED(api, MC_kernelGetSharedBufSize),
+            MC_kernelCreateSharedBuf,
+            MC_kernelGetSharedBuf,
+            MC_kernelResizeSharedBuf,
+            MC_kernelGetSharedBufSize,
             allocSysBytes,
             releaseSysObject,
             totalMemory,
@@ -452,10 +453,10 @@ constinit NEnvMemory nEnvMemory = {
             appManagerId,
             programTypes,
             accessLevel,
-            UNFILLED(api, MC_kernelGetProgramName),
+            MC_kernelGetProgramName,
             osDepCurrentTimeMillis,
-            UNFILLED(api, MC_kernelGetSystemProperty),
-            UNFILLED(api, MC_kernelSetSystemProperty),
+            MC_kernelGetSystemProperty,
+            MC_kernelSetSystemProperty,
             getResourceId,
             MV_programReadResource,
             MC_grpGetImageProperty,
@@ -641,7 +642,7 @@ constinit NEnvMemory nEnvMemory = {
         {
             MC_grpGetRGBFromPixel, UNFILLED(ext, MC_devBacklight), UNFILLED(ext, MC_devSetLed),
             UNFILLED(ext, MC_devGetLed), UNFILLED(ext, MC_devReserved),
-            UNFILLED(api, MC_kernelGetSharedBufSize), // the same function as slot 30
+            MC_kernelGetSharedBufSize, // the same function as slot 30
         },
     },
     {&nEnvMemory.table, &nEnvMemory.table},

@@ -1,5 +1,6 @@
 #include "platform/platform_hooks.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "clet.h"
@@ -17,10 +18,15 @@
 #include "platform/heap_graphics.h"
 #include "platform/http_client.h"
 #include "platform/ime.h"
+#include "platform/kernel.h"
 #include "platform/media.h"
 #include "platform/nenv.h"
 #include "platform/socket_desc.h"
 #include "platform/standins.h"
+#include "port/global_lock.h"
+#include "vm/osdep.h"
+#include "vm/thread.h"
+#include "vm/timer.h"
 #include "vm/vm_hooks.h"
 
 namespace {
@@ -38,6 +44,46 @@ int32_t glyphInfo(int32_t font, uint16_t code, GfxGlyphInfo* info) {
     int32_t result = MH_fntGetCharInfo(font, code, &c);
     *info = GfxGlyphInfo{c.left, c.right, c.advance, c.height};
     return result;
+}
+
+// The services' timers: records of the VM's timer queue, each with what its expiry calls.
+struct ServiceTimerRecord {
+    TimerRecord record;
+    void (*expired)() = nullptr;
+};
+ServiceTimerRecord serviceTimers[kServiceTimerCount];
+
+void serviceTimerFired(TimerRecord* record) {
+    auto* t = reinterpret_cast<ServiceTimerRecord*>(reinterpret_cast<char*>(record) -
+                                                    offsetof(ServiceTimerRecord, record));
+    if (t->expired) t->expired();
+}
+
+void armServiceTimer(ServiceTimer timer, int64_t ms, void (*expired)()) {
+    if (timer < 0 || timer >= kServiceTimerCount) return;
+    ServiceTimerRecord& t = serviceTimers[timer];
+    gtimer_cancel(&t.record);
+    t.expired = expired;
+    gtimer_set(&t.record, ms, serviceTimerFired);
+}
+
+void cancelServiceTimer(ServiceTimer timer) {
+    if (timer >= 0 && timer < kServiceTimerCount) gtimer_cancel(&serviceTimers[timer].record);
+}
+
+// A boot empties the timer queue: a service timer that was running ends as if it expired
+// (the backlight dims, the vibrator stops).
+void endServiceTimers() {
+    for (ServiceTimerRecord& t : serviceTimers) {
+        bool wasRunning = gtimer_queued(&t.record);
+        gtimer_init(&t.record);
+        if (wasRunning && t.expired) t.expired();
+    }
+}
+
+void requestVmService() {
+    vmRequestSet(VMREQ_SERVICES);
+    osDepWakeVm();
 }
 
 // Every boot, before the heap: the screen as the skin left it, then the services' own state.
@@ -63,6 +109,9 @@ void bootReady() {
     httpConnectionsReset();
     socketDescSetOwners({httpConnFree, dnsLookupFree, httpConnDetach, dnsLookupDetach});
     mediaInitDevices();
+    endServiceTimers();
+    // What the window asked for before the VM ran (the start-up backlight).
+    handsetServeRequests();
 }
 
 // A program has ended: a new service releases what the program held here.
@@ -72,6 +121,7 @@ void programEnded(int programIndex) {
     netFreeProgramResources(programIndex);
     serialProgramCleanup(programIndex);
     cletApiFreeProgram(programIndex);
+    releaseProgramSharedBufs(programIndex);
 }
 
 // A thread record goes back to its pool: no queue or socket keeps it as a waiter.
@@ -102,6 +152,10 @@ void platformInstallHooks() {
     vmHooks.bootReady = bootReady;
     vmHooks.programEnded = programEnded;
     vmHooks.threadFreed = threadFreed;
+    vmHooks.serveRequests = handsetServeRequests;
     serviceHooks.postHandsetEvent = MV_postHandsetEvent;
+    serviceHooks.requestVmService = requestVmService;
+    serviceHooks.armTimer = armServiceTimer;
+    serviceHooks.cancelTimer = cancelServiceTimer;
     platformBindGraphics();
 }

@@ -12,6 +12,3 @@ bool MH_smsAddIncoming(const char*, const char*) {
     return true;
 }
 
-void MH_vibControl(int32_t, int32_t) {}
-
-void MH_callSetState(int32_t) {}

@@ -14,9 +14,6 @@ void serialProgramCleanup(int programIndex);
 // record.
 void queueSerialNotification(intptr_t record);
 
-// Handset services of the control dialog (and the vibrator of the media natives). The short-message
-// store takes a message that arrived (text and call-back number) and answers whether it stored it;
-// the vibrator runs for ms; the call state is 1 idle, 3 connected.
+// Handset services of the control dialog. The short-message store takes a message that arrived
+// (text and call-back number) and answers whether it stored it.
 bool MH_smsAddIncoming(const char* text, const char* callback);
-void MH_vibControl(int32_t on, int32_t ms);
-void MH_callSetState(int32_t state);

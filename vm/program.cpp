@@ -514,6 +514,10 @@ int MV_programSetupEnv(ProgramRecord* p, const char* path, const char* sameArchi
     if (!path) {
         return -9;
     }
+    // The directory check tells programs of one archive, which share their directory, by it.
+    if (std::strlen(path) < sizeof p->path) {
+        std::strcpy(p->path, path);
+    }
     std::string envPath(path, size_t(fileNameOf(path) - path));
     envPath += "__env__";
     if (int r = MV_programReadEnv(p, envPath.c_str()); r < 0) {

@@ -15,6 +15,7 @@
 #include "vm/osdep.h"
 #include "vm/program.h"
 #include "vm/resolve.h"
+#include "vm/vm_hooks.h"
 
 std::atomic<uint32_t> vmRequestFlags{0};
 std::atomic<bool> vmThreadListRequested{false};
@@ -415,6 +416,9 @@ int gthread_service() {
         } else if (flags & VMREQ_TIMERS) {
             vmRequestClear(VMREQ_TIMERS);
             gtimer_runDue();
+        } else if (flags & VMREQ_SERVICES) {
+            vmRequestClear(VMREQ_SERVICES);
+            if (vmHooks.serveRequests) vmHooks.serveRequests();
         } else if (flags & VMREQ_SWITCH) {
             vmRequestClear(VMREQ_SWITCH);
             gthread_switch();

@@ -120,6 +120,8 @@ enum VmRequest : uint32_t {
     VMREQ_REBOOT = 0x08,
     VMREQ_LEAVE = 0x10,
     VMREQ_SUSPEND = 0x80,
+    // Work the handset services asked for (vmHooks.serveRequests), served like the timers.
+    VMREQ_SERVICES = 0x200,
     VMREQ_WAKE = 0x4000,
     // The window menu's dumps; served by the interpreter, never by gthread_service.
     VMREQ_DUMPS = 0x100000,

@@ -23,6 +23,8 @@ struct VmHooks {
     void (*programEnded)(int programIndex) = nullptr;
     // A thread record goes back to its program's pool.
     void (*threadFreed)(ThreadRecord* thread) = nullptr;
+    // Request bit VMREQ_SERVICES: what the handset services asked the VM thread to do.
+    void (*serveRequests)() = nullptr;
 };
 extern VmHooks vmHooks;
 

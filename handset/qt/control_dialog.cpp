@@ -1,8 +1,10 @@
 #include "handset/qt/control_dialog.h"
 
+#include "handset/services/call_state.h"
 #include "handset/services/config.h"
 #include "handset/services/ksc5601.h"
 #include "handset/services/phone_event_store.h"
+#include "handset/services/vibrator.h"
 #include "handset/startup.h"
 #include "platform/event_queue.h"
 #include "platform/standins.h"
@@ -160,7 +162,7 @@ QWidget* ControlDialog::callPage() {
     });
     connect(p.button("Vibrate..", "vibrate"), &QPushButton::clicked, this, [] {
         osDepPrintf("vibrate 3second!\n");
-        MH_vibControl(1, 3000);
+        vibratorRequest(1, 3000); // the VM thread owns the vibrator's timer
     });
     return p.page;
 }
@@ -169,14 +171,14 @@ QWidget* ControlDialog::callPage() {
 void ControlDialog::call(const char* callerId) {
     bool dataCall = MH_sysDataCallActive() != 0;
     osDepPrintf(dataCall ? "[CALL NOTI]\n" : "[INCOMING CALL]\n");
-    MH_callSetState(1);
+    MH_callSetState(kCallIdle);
     PhoneEventRecord record{dataCall ? 2 : 0, nullptr, nullptr};
     phoneEventPost(7, &record);
     if (!callerId) return;
     osDepPrintf("[CALL NUM]\n");
     PhoneEventRecord number{3, callerId, nullptr};
     phoneEventPost(7, &number);
-    MH_callSetState(1);
+    MH_callSetState(kCallIdle);
 }
 
 QWidget* ControlDialog::serialPage() {

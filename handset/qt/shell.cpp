@@ -6,6 +6,7 @@
 #include "handset/qt/handset_window.h"
 #include "handset/qt/launcher_dialog.h"
 #include "handset/qt/shell_outlets.h"
+#include "handset/services/backlight.h"
 #include "handset/services/fontlib.h"
 #include "handset/services/lcd.h"
 #include "handset/services/sound/midi_sequencer.h"
@@ -45,6 +46,8 @@ void shellCreateWindow() {
     ShellOutlets outlets = shellOutlets();
     outlets.postHandsetEvent = MV_postHandsetEvent;
     outlets.putTypedChar = postTypedChar;
+    outlets.backlightControl = backlightKeyRequest;
+    outlets.autoLight = MH_backlightAutoLight;
     outlets.phoneEventPost = phoneEventPost;
     outlets.createControlDialog = createControlDialog;
     shellSetOutlets(outlets);
@@ -88,6 +91,10 @@ void shellCreateMidiSequencer() {
             QMetaObject::invokeMethod(
                 app, [] { MH_mdaSequenceDone(); }, Qt::QueuedConnection);
     });
+}
+
+void shellLightBacklight() {
+    backlightRequest(kBacklightTimed, kBacklightKeyMs);
 }
 
 void shellRunMessageLoop() {

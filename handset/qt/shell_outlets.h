@@ -14,7 +14,8 @@ struct ShellOutlets {
     int (*postHandsetEvent)(int32_t code, intptr_t arg) = nullptr;
     // MN_putEvent input type 2 (a typed character, UCS-2), then osDepWakeVm.
     int (*putTypedChar)(int32_t ucs2) = nullptr;
-    // MH_backlightControl(mode, ms); mode 0 lights for ms.
+    // A skin-key press asks for the backlight (mode 0 lights for ms); the VM thread serves it
+    // while the auto-light flag is still set (backlightKeyRequest).
     int32_t (*backlightControl)(int32_t mode, int32_t ms) = nullptr;
     // The backlight service's auto-light flag; null counts as set (its start value).
     bool (*autoLight)() = nullptr;

@@ -20,7 +20,6 @@ constexpr int32_t kParamSlotCount = 78;
 constexpr size_t kParamSlotBytes = 32;
 constexpr size_t kBillGwBytes = 48;
 constexpr size_t kVersionMaxChars = 6;
-constexpr const char* kDefaultBillingGateway = "127.0.0.1:7000";
 constexpr const char* kDeviceListPath = "/W/oemdev";
 
 struct ConfigValues {

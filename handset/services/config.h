@@ -7,6 +7,8 @@
 #include <string>
 
 int32_t MH_sysGetProperty(const char* key, char* buffer, int32_t length);
+// The billing gateway (host, ':', port) that BILL_GW_IP starts with and "BILL_IP_DEF" restores.
+inline constexpr const char* kDefaultBillingGateway = "127.0.0.1:7000";
 int32_t MH_sysSetProperty(const char* key, const char* value);
 
 // 8 letters and a NUL into buffer; kind 'M' uses the base letter 'A', any other 'G'.

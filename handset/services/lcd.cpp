@@ -1,6 +1,7 @@
 #include "handset/services/lcd.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -20,6 +21,7 @@ std::unique_ptr<uint16_t[]> skinBuffer;
 uint16_t* buffer = defaultBuffer;
 // The window installs its own when it shows the LCD (handset/lcd_view.h).
 LcdBlitHook blitHook = nullptr;
+std::atomic<bool> backlightOn{false};
 
 } // namespace
 
@@ -90,6 +92,13 @@ LcdBlitHook lcdSetBlitHook(LcdBlitHook hook) {
     LcdBlitHook previous = blitHook;
     blitHook = hook;
     return previous;
+}
+
+void lcdSetBacklightOn(bool on) {
+    backlightOn.store(on, std::memory_order_relaxed);
+}
+bool lcdBacklightOn() {
+    return backlightOn.load(std::memory_order_relaxed);
 }
 
 void MH_fbSetLcdBuffer(uint16_t* pixels) {

@@ -71,3 +71,8 @@ int32_t lcdBufferCreate(int32_t width, int32_t height);
 using LcdBlitHook = void (*)(const uint16_t* pixels, int32_t bytesPerLine, int32_t x, int32_t y,
                              int32_t width, int32_t height);
 LcdBlitHook lcdSetBlitHook(LcdBlitHook hook);
+
+// The backlight-on flag (starts clear): the window shows the LCD dimmed while it is clear. The
+// backlight service sets it and then flushes the whole LCD; the blit reads it on any thread.
+void lcdSetBacklightOn(bool on);
+bool lcdBacklightOn();

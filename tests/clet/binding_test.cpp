@@ -155,6 +155,16 @@ TEST_F(CletBinding, UnloadedWhenItsProgramStopsWithNothingLeftAndLoadedAgain) {
     }
 }
 
+// MC_kernelExit ends the Clet's program, not the one that started it.
+TEST_F(CletBinding, KernelExitEndsOnlyTheCletsOwnProgram) {
+    VmRunResult r = run("launcher.jar", "org.kwis.msp.lcdui.Main", {}, "cletapp.Exits");
+    const std::string out = programOutput(r.console);
+    EXPECT_NE(out.find("quitting\n"), std::string::npos) << r.console;
+    EXPECT_EQ(out.find("still here"), std::string::npos) << r.console;
+    EXPECT_NE(out.find("program 1 ended with 3, programs left 1\n"), std::string::npos)
+        << r.console;
+}
+
 TEST_F(CletBinding, FilesPlantedWhereTheLibraryOnceWentAreNeitherLoadedNorWritten) {
     // The name made of the archive path and the serial, in the shared temporary directory: a
     // library planted there, or a link to a file of the user's.

@@ -106,3 +106,8 @@ void Java_cletapp_Natives_startTimers(NEnv* env) {
     env->api.rvk_unsetTimer(&cletTimers[1]);
     nEnvPushInt(env, again);
 }
+
+/* static void exit(int value): ends the calling program through the table */
+void Java_cletapp_Natives_exit(NEnv* env) {
+    env->api.MC_kernelExit(nEnvPopInt(env));
+}

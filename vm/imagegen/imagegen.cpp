@@ -447,6 +447,15 @@ ImageLayout layOut(ImageBuilder& b) {
         classObjects[i] = r;
         words.insert(words.end(), {r + 8, 0, makeHeader(classClassIndex, KIND_INSTANCE), i});
     }
+    // String constants of static fields that no code loads are image strings too.
+    for (ClassSlot* c : b.classes) {
+        for (uint32_t i = 0; i < c->info->fieldCount; i++) {
+            const FieldRecord* f = c->info->fields[i];
+            if ((f->accessFlags & ACC_STATIC) && f->key[0] == 'L' && f->address[0]) {
+                b.stringId(f->address[0]);
+            }
+        }
+    }
     l.stringRefs.resize(b.strings.size());
     std::vector<Ref>& stringRefs = l.stringRefs;
     for (size_t s = 0; s < b.strings.size(); s++) {

@@ -9,6 +9,7 @@ public class Natives {
     static native String flavour();
     static native int sum(int[] values);
     static native int startTimers(int ms, int param);
+    static native void exit(int value);
     // Implemented by no library.
     static native int missing();
 }

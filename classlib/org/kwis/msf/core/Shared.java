@@ -12,7 +12,12 @@ public class Shared {
         initialize();
     }
 
+    // Every Jlet's launcher calls it: the table is made once, so that starting a program keeps
+    // the buffers that others share.
     public static void initialize() {
+        if (shBuf != null) {
+            return;
+        }
         shBuf = new Shared[4];
         for (int i = 0; i < shBuf.length; i++) {
             shBuf[i] = new Shared();
