@@ -1,9 +1,10 @@
 // The sample Jlet in Handemu on a real X server (Xvfb): the launcher starts it, it shows on
 // the default skin's LCD, and a click on a skin key and a PC key sent with xdotool change the
-// screen; the skin's END key ends the program and the process exits 0. The screenshots are
-// left in the test's folder: "sample_start.png", "sample_digit.png", "sample_moved.png". File >
-// Exit prints the memory statistics of the run; an unknown Jlet class ends the process with
-// status 0 too.
+// screen; 7 seconds after the last skin key the LCD dims, the next one relights it; the skin's
+// END key ends the program and the process exits 0. The screenshots are left in the test's
+// folder: "sample_start.png", "sample_digit.png", "sample_moved.png", "sample_dimmed.png" once
+// the backlight is out and "sample_relit.png". File > Exit prints the memory statistics of the
+// run; an unknown Jlet class ends the process with status 0 too.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -67,6 +68,26 @@ TEST(SampleJletUnderXvfb, RunsOnTheSkinAndEndsOnTheEndKey) {
     EXPECT_GT(pixelsDiffering(digit, after), 100);
     EXPECT_EQ(sampleTitlePixels(after),
               sampleTitlePixels(start)); // only the square's area was repainted
+
+    // 7 seconds after the last skin key the backlight goes out: the LCD dims to 80 percent;
+    // the next skin key lights it again.
+    QImage dimmed;
+    for (int tries = 0; tries < 60; ++tries) {
+        dimmed = lcdOf(x.screenshot("sample_dimmed.png"), at);
+        if (sampleTitlePixels(dimmed, true) == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    EXPECT_EQ(sampleTitlePixels(dimmed, true), 0);
+    EXPECT_EQ(sampleTitlePixels(dimmed), sampleTitlePixels(after));
+    ASSERT_TRUE(click(150, 598));
+    EXPECT_EQ(waitForLine(out, "sample: ", 10000), "sample: digit 5");
+    QImage relit;
+    for (int tries = 0; tries < 40; ++tries) {
+        relit = lcdOf(x.screenshot("sample_relit.png"), at);
+        if (sampleTitlePixels(relit, true) > 240 * 20) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_GT(sampleTitlePixels(relit, true), 240 * 20);
 
     // The skin's END key ends the program, and with it the process.
     ASSERT_TRUE(click(242, 460));

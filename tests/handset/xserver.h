@@ -237,13 +237,19 @@ inline QImage waitForLcdChange(const XServer& x, QPoint at, const QImage& before
     return lcd;
 }
 
-// Pixels of the sample Jlet's title band colour (0x2060A0 through RGB565) in the LCD's top
-// rows: more than 240 x 20 once it has painted its card.
-inline int sampleTitlePixels(const QImage& lcd) {
+// The sample Jlet's title band colour (0x2060A0 through RGB565) as the LCD shows it lit, and
+// at 80 percent while the backlight is off (7 seconds after start-up or the last key press).
+inline constexpr QRgb kSampleTitleLit = 0x2161A5, kSampleTitleDim = 0x1A4D84;
+
+// Pixels of that colour, lit or dimmed, in the LCD's top rows: more than 240 x 20 once it has
+// painted its card.
+inline int sampleTitlePixels(const QImage& lcd, bool litOnly = false) {
     int n = 0;
     for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < lcd.width(); ++x)
-            if ((lcd.pixel(x, y) & 0xFFFFFF) == 0x2161A5) ++n;
+        for (int x = 0; x < lcd.width(); ++x) {
+            QRgb c = lcd.pixel(x, y) & 0xFFFFFF;
+            if (c == kSampleTitleLit || (!litOnly && c == kSampleTitleDim)) ++n;
+        }
     return n;
 }
 

@@ -212,12 +212,19 @@ TEST_F(ScreenDrawing, WindowGrabShowsTheScene) {
             difference = "the skin is not on the screen";
         } else {
             const QImage lcd = lcdOf(screen, at);
-            difference.clear();
-            for (int i = 0; i < kWidth * kHeight && difference.empty(); i++) {
-                const uint32_t want = shownInWindow(drawn->image[i]);
-                if ((lcd.pixel(i % kWidth, i / kWidth) & 0xFFFFFF) != want)
-                    difference =
-                        "pixel " + std::to_string(i % kWidth) + "," + std::to_string(i / kWidth);
+            // Lit, or dimmed whole once the start-up backlight has gone out.
+            for (bool dim : {false, true}) {
+                difference.clear();
+                for (int i = 0; i < kWidth * kHeight && difference.empty(); i++) {
+                    uint32_t want = shownInWindow(drawn->image[i]);
+                    if (dim)
+                        want = lcdDim(want >> 16) << 16 | lcdDim(want >> 8 & 0xFF) << 8 |
+                               lcdDim(want & 0xFF);
+                    if ((lcd.pixel(i % kWidth, i / kWidth) & 0xFFFFFF) != want)
+                        difference = "pixel " + std::to_string(i % kWidth) + "," +
+                                     std::to_string(i / kWidth);
+                }
+                if (difference.empty()) break;
             }
         }
         if (!difference.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
