@@ -13,14 +13,15 @@
 #include <vector>
 
 #include "clet.h"
+#include "handset/services/call_state.h"
 #include "handset/services/config.h"
 #include "handset/services/fs.h"
 #include "platform/kernel.h"
 #include "platform/nenv.h"
 #include "tests/vm/vm_run.h"
 #include "vm/heap.h"
-#include "vm/program.h"
 #include "vm/java_string.h"
+#include "vm/program.h"
 #include "vm/thread.h"
 
 namespace {
@@ -374,20 +375,22 @@ TEST_F(Kernel, RegistryThroughJava) {
 }
 
 // "ESN" with the host address 192.168.0.1, "ESN" with a character beyond a byte (which the
-// handset reads as "ESN"), DNS2 and MAXSOCKETNUM, through the three readers.
+// handset reads as "ESN"), DNS2 and MAXSOCKETNUM, through the three readers; accepting a call
+// needs the call right.
 TEST_F(Kernel, JavaReadersNeedTheRightsOfTheKeysTheyRead) {
     setRights(0x2000); // the billing gateway's reading right, no other
     VmRunResult child = run("kernel.Runner 104kernel.Props:/W/k/kernel.jar");
     const std::string refused = "java.lang.SecurityException | java.lang.SecurityException | "
                                 "java.lang.SecurityException";
-    EXPECT_EQ(
-        missingInOrder(programOutput(child.console),
-                       {"0: " + refused, "1: " + refused, "2: " + refused, "3: 4 | 4 | 4",
-                        "set gateway java.lang.SecurityException, reads 127.0.0.1:7000",
-                        "default true, reads 127.0.0.1:7000",
-                        "unknown key java.lang.IllegalArgumentException, java.io.IOException"}),
-        "")
+    EXPECT_EQ(missingInOrder(programOutput(child.console),
+                             {"0: " + refused, "1: " + refused, "2: " + refused, "3: 4 | 4 | 4",
+                              "set gateway java.lang.SecurityException, reads 127.0.0.1:7000",
+                              "default true, reads 127.0.0.1:7000",
+                              "unknown key java.lang.IllegalArgumentException, java.io.IOException",
+                              "call java.lang.SecurityException"}),
+              "")
         << child.console;
+    EXPECT_EQ(MH_callGetState(), kCallIdle);
     EXPECT_NE(child.console.find(
                   "setSystemProperty0 BILL_GW_IP .. WRITE_REQ BILL_GW_IP : SecurityException!"),
               std::string::npos);
@@ -398,9 +401,11 @@ TEST_F(Kernel, JavaReadersNeedTheRightsOfTheKeysTheyRead) {
                              {"0: SGQOGGGH | SGQOGGGH | 0", "1: SGQOGGGH | SGQOGGGH | 0",
                               "2: 168.126.63.1 | 168.126.63.1 | 168", "3: 4 | 4 | 4",
                               "set gateway true, reads 10.1.2.3:4567",
-                              "default true, reads 127.0.0.1:7000"}),
+                              "default true, reads 127.0.0.1:7000", "call accepted"}),
               "")
         << system.console;
+    EXPECT_EQ(MH_callGetState(), kCallConnected);
+    MH_callSetState(kCallIdle);
     EXPECT_NE(system.console.find("<<getSystemProperty0>> BILL_GW_IP\n"), std::string::npos);
 }
 

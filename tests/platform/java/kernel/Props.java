@@ -4,8 +4,8 @@ import com.tolven.oem.Telephony;
 import org.kwis.msp.handset.HandsetProperty;
 import org.kwis.msp.lcdui.Jlet;
 
-// The handset's values through the three Java readers, and the billing gateway written,
-// read back and restored; prints what each answered or threw.
+// The handset's values through the three Java readers, the billing gateway written, read back
+// and restored, and a call accepted; prints what each answered or threw.
 public class Props extends Jlet {
     static String get(String key) {
         try {
@@ -39,6 +39,15 @@ public class Props extends Jlet {
         }
     }
 
+    static String accept() {
+        try {
+            Telephony.acceptCall();
+            return "accepted";
+        } catch (Exception e) {
+            return e.toString();
+        }
+    }
+
     protected void startApp(String[] args) {
         String[] keys = {"ESN", "ESN\u0100", "DNS2", "MAXSOCKETNUM"};
         for (int i = 0; i < keys.length; i++) {
@@ -49,6 +58,7 @@ public class Props extends Jlet {
                            get("BILL_GW_IP"));
         System.out.println("default " + set("BILL_IP_DEF", null) + ", reads " + get("BILL_GW_IP"));
         System.out.println("unknown key " + set("NO_SUCH_KEY", "x") + ", " + get("NO_SUCH_KEY"));
+        System.out.println("call " + accept());
         notifyDestroyed();
     }
 
