@@ -100,8 +100,7 @@ protected:
     void writeRegistry(const std::string& bytes) {
         std::ofstream(dir_ / "W/exe_info", std::ios::binary) << bytes;
     }
-    // The system program is kernel.Runner (with an exec string to start, or none); before runs
-    // on the VM thread as that program, before the interpreter.
+    // The system program runs `arguments` under the launcher.
     VmRunResult run(const std::string& arguments, std::function<void()> before = {}) {
         VmRunOptions o;
         o.classPath = JAVA_CLASSES_DIR;
@@ -111,6 +110,15 @@ protected:
         o.beforeRun = std::move(before);
         return runVm(o);
     }
+    // The system program is kernel.Host; fn runs on the VM thread as that program once it has
+    // made its display, and so the event dispatcher that ends the programs fn starts.
+    VmRunResult hosted(std::function<void()> fn) {
+        hostWork = std::move(fn);
+        return run("kernel.Host", [] {
+            EXPECT_TRUE(bindTestNative("kernel/Host", "()V+run", [] { hostWork(); }));
+        });
+    }
+    static inline std::function<void()> hostWork;
     fs::path dir_;
 };
 
@@ -214,7 +222,7 @@ TEST_F(Kernel, CStartsTheLauncherWithTheClassAndItsArguments) {
     int slot = 0, pendingSlot = 0;
     uint8_t capacity = 0;
     std::vector<int32_t> refused;
-    VmRunResult r = run("kernel.Runner", [&] {
+    VmRunResult r = hosted([&] {
         auto* api = &env()->api;
         slot = api->MC_kernelExecute("105com.x.Main:/W/a.jar", 0);
         capacity = vmPrograms[slot].threadCapacity;
@@ -245,7 +253,7 @@ TEST_F(Kernel, CStartsTheLauncherWithTheClassAndItsArguments) {
               "")
         << r.console;
 
-    VmRunResult args = run("kernel.Runner", [&] {
+    VmRunResult args = hosted([&] {
         slot = env()->api.MC_kernelExecute("102kernel.Args:/W/k/kernel.jar", 2, "a", "b c");
         capacity = vmPrograms[slot].threadCapacity;
     });
@@ -278,7 +286,7 @@ TEST_F(Kernel, JavaStartsAndStopsPrograms) {
 
 TEST_F(Kernel, CStopsOnlyHigherProgramsThatAreNoLibraries) {
     std::vector<int32_t> answers;
-    VmRunResult r = run("kernel.Runner", [&] {
+    VmRunResult r = hosted([&] {
         ASSERT_EQ(startArgs("104kernel.Args:/W/k/kernel.jar"), 1);
         asProgram(1, [&] {
             ASSERT_EQ(MV_programLoadLibrary(3, kArchive, nullptr, nullptr, 0, PRGTYPE_CDLL), 2);
@@ -323,7 +331,7 @@ TEST_F(Kernel, RegistryThroughC) {
     };
     std::string name, systemName;
     int32_t noFile = 0, nameShort = 0;
-    VmRunResult r = run("kernel.Runner", [&] {
+    VmRunResult r = hosted([&] {
         noFile = env()->api.MC_kernelGetExecNames(nullptr, nullptr, nullptr, nullptr, 0);
         for (const Case& c : cases) {
             SCOPED_TRACE(std::to_string(&c - cases));
@@ -427,7 +435,7 @@ TEST_F(Kernel, CPropertiesNeedTheSameRights) {
     std::vector<std::string> failures;
     std::string gatewayAfterRefusal, gatewayAfterWrite;
     int32_t refusedWrite = 0, write = 0;
-    VmRunResult r = run("kernel.Runner", [&] {
+    VmRunResult r = hosted([&] {
         ASSERT_EQ(startArgs("104kernel.Args:/W/k/kernel.jar"), 1);
         asProgram(1, [&] {
             ProgramEnv* e = vmPrograms[1].env;
@@ -465,7 +473,7 @@ TEST_F(Kernel, SharedBuffersAcrossTwoPrograms) {
     auto note = [&](const std::string& what, int64_t value) {
         log.push_back(what + " " + std::to_string(value));
     };
-    VmRunResult r = run("kernel.Runner", [&] {
+    VmRunResult r = hosted([&] {
         auto* api = &env()->api;
         ASSERT_EQ(startArgs("104kernel.Args:/W/k/kernel.jar"), 1);
         MCRef resized = 0;
