@@ -10,7 +10,7 @@
 #include "handset/services/config.h"
 #include "handset/services/console.h"
 #include "handset/services/ksc5601.h"
-#include "handset/services/vibrator.h"
+#include "handset/services/sound/vibrator.h"
 #include "platform/kernel.h"
 #include "platform/lcdui_natives.h"
 #include "platform/nenv.h"

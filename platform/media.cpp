@@ -8,7 +8,7 @@
 #include "handset/services/config.h"
 #include "handset/services/lcd.h"
 #include "handset/services/sound/sound.h"
-#include "handset/services/vibrator.h"
+#include "handset/services/sound/vibrator.h"
 #include "platform/event_queue.h"
 #include "platform/lcdui_objects.h"
 #include "platform/media_clip.h"

@@ -6,7 +6,7 @@
 
 #include "handset/services/lcd.h"
 #include "handset/services/sound/sound.h"
-#include "handset/services/vibrator.h"
+#include "handset/services/sound/vibrator.h"
 #include "platform/lcdui_natives.h"
 #include "platform/media_clip.h"
 #include "vm/osdep.h"

@@ -4,7 +4,7 @@
 #include "handset/services/config.h"
 #include "handset/services/ksc5601.h"
 #include "handset/services/phone_event_store.h"
-#include "handset/services/vibrator.h"
+#include "handset/services/sound/vibrator.h"
 #include "handset/startup.h"
 #include "platform/event_queue.h"
 #include "platform/standins.h"

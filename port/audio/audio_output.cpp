@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -211,6 +212,11 @@ void audioToneCut() {
 bool audioWaveLoop(const char* path) {
     const SdlApi* sdl = sdlApi();
     if (!path || !sdl) return false;
+    // SDL's error text is kept per thread and never freed on threads SDL did not make: a
+    // missing file, the usual case, is told apart before SDL is asked.
+    FILE* probe = std::fopen(path, "rb");
+    if (!probe) return false;
+    std::fclose(probe);
     SDL_AudioSpec spec{};
     Uint8* data = nullptr;
     Uint32 length = 0;

@@ -13,7 +13,7 @@
 #include "handset/services/content_slots.h"
 #include "handset/services/lcd.h"
 #include "handset/services/service_hooks.h"
-#include "handset/services/vibrator.h"
+#include "handset/services/sound/vibrator.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Sound through the Handemu program: a Jlet's tone clip and MIDI clip on the disk audio driver,
-// and the console of a start without the MA-3 library.
+// the console of a start without the MA-3 library, and the vibrator's looped "./vibrate.wav".
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,9 +26,7 @@ TEST(SoundProgram, JletPlaysTonesThenMidiOnTheOneOutput) {
           "tones ended\n", "midi true\n", "seqMIDICallback: pSeq->uState = 1\n"}) {
         EXPECT_EQ(occurrences(run.out, line), 1) << line << run.out;
     }
-    const std::string bytes = readFile(dir / "sound.raw");
-    std::vector<int16_t> left(bytes.size() / 4);
-    for (size_t i = 0; i < left.size(); ++i) std::memcpy(&left[i], bytes.data() + 4 * i, 2);
+    const std::vector<int16_t> left = leftChannel(readFile(dir / "sound.raw"));
     const std::vector<Sound> found = sounds(left, 100, 100);
     ASSERT_GE(found.size(), 3u);
     EXPECT_NEAR(found[0].hz, 440, 2);
@@ -44,6 +42,38 @@ TEST(SoundProgram, JletPlaysTonesThenMidiOnTheOneOutput) {
         seen += std::to_string(s.start) + "+" + std::to_string(s.frames) + " ";
     ASSERT_EQ(note.size(), 1u) << seen;
     EXPECT_GE(framesToMs(double(note[0].frames)), 450) << seen;
+}
+
+// The vibrator asked twice for 300 ms: the wave (40 ms, so looped) sounds once for the timer's
+// 300 ms, then silence to the end; without the file nothing sounds and nothing
+// is printed about it.
+TEST(SoundProgram, VibratorLoopsItsWaveForTheTimeAskedOnce) {
+    for (const bool withFile : {true, false}) {
+        SCOPED_TRACE(withFile);
+        ScratchDir dir;
+        if (withFile) writeFile(dir / "vibrate.wav", squareWav(kAudioRate, 1000, 40));
+        const ProcessRun run = runHandemu(
+            dir.path(), {"-classpath", SOUND_JLET_JAR, "org.kwis.msp.lcdui.Main", "VibrateJlet"},
+            {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", (dir / "sound.raw").string()}});
+        ASSERT_EQ(run.status, 0) << run.out;
+        EXPECT_EQ(occurrences(run.out, "vibrating\ndone\n"), 1) << run.out;
+        EXPECT_EQ(run.out.find("wav"), std::string::npos) << run.out;
+        const std::vector<int16_t> left = leftChannel(readFile(dir / "sound.raw"));
+        const std::vector<Sound> found = sounds(left, 100, 100);
+        if (!withFile) {
+            EXPECT_TRUE(found.empty());
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_NEAR(found[0].hz, 1000, 5);
+        // The output mixes whole buffers of 1024 frames: each end is late by less than one,
+        // the stop also by the VM timer's own lateness under load.
+        const double ms = framesToMs(double(found[0].frames)), buffer = framesToMs(1024);
+        EXPECT_GE(ms, 300 - buffer);
+        EXPECT_LE(ms, 300 + 2 * buffer);
+        // Most of the second the program ran on is silence after it.
+        EXPECT_GT(framesToMs(double(left.size() - found[0].start - found[0].frames)), 500);
+    }
 }
 
 } // namespace

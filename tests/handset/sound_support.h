@@ -46,6 +46,21 @@ inline std::string run(const std::string& command) {
     return out;
 }
 
+// A 16-bit mono WAV of `ms` of a square wave of hz at rate.
+inline std::string squareWav(int rate, int hz, int ms) {
+    const int frames = rate * ms / 1000;
+    std::string data;
+    for (int i = 0; i < frames; ++i) {
+        const int16_t v = (i * 2 * hz / rate) % 2 ? -8000 : 8000;
+        data.append(reinterpret_cast<const char*>(&v), 2);
+    }
+    auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [](uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
+    return "RIFF" + u32(uint32_t(36 + data.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(1) +
+           u32(uint32_t(rate)) + u32(uint32_t(rate * 2)) + u16(2) + u16(16) + "data" +
+           u32(uint32_t(data.size())) + data;
+}
+
 // A MIDI file made by csvmidi from the CSV text.
 inline std::string csvToMidi(const std::filesystem::path& dir, const std::string& csv) {
     writeFile(dir / "in.csv", csv);
@@ -59,6 +74,13 @@ inline int occurrences(const std::string& text, const std::string& what) {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
     return n;
+}
+
+// The left channel of the disk driver's 16-bit stereo bytes.
+inline std::vector<int16_t> leftChannel(const std::string& bytes) {
+    std::vector<int16_t> samples(bytes.size() / 4);
+    for (size_t i = 0; i < samples.size(); ++i) std::memcpy(&samples[i], bytes.data() + 4 * i, 2);
+    return samples;
 }
 
 // The audio output on the disk driver, writing into the file; closing it completes the file.
@@ -78,12 +100,7 @@ public:
     // The left channel of everything written, once the output is closed.
     std::vector<int16_t> left() {
         audioClose();
-        const std::string bytes = readFile(file_);
-        std::vector<int16_t> samples(bytes.size() / 4);
-        for (size_t i = 0; i < samples.size(); ++i) {
-            std::memcpy(&samples[i], bytes.data() + 4 * i, 2);
-        }
-        return samples;
+        return leftChannel(readFile(file_));
     }
 
 private:

@@ -21,21 +21,6 @@ void waitFrames(int64_t frames) {
     while (audioFramesMixed() < from + frames) std::this_thread::sleep_for(1ms);
 }
 
-// A 16-bit mono WAV of `ms` of a square wave of hz at rate.
-std::string squareWav(int rate, int hz, int ms) {
-    const int frames = rate * ms / 1000;
-    std::string data;
-    for (int i = 0; i < frames; ++i) {
-        const int16_t v = (i * 2 * hz / rate) % 2 ? -8000 : 8000;
-        data.append(reinterpret_cast<const char*>(&v), 2);
-    }
-    auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [](uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
-    return "RIFF" + u32(uint32_t(36 + data.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(1) +
-           u32(uint32_t(rate)) + u32(uint32_t(rate * 2)) + u16(2) + u16(16) + "data" +
-           u32(uint32_t(data.size())) + data;
-}
-
 TEST(AudioOutput, FallsBackToTheDummyDriver) {
     audioClose();
     setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);

@@ -1,8 +1,9 @@
-#include "handset/services/vibrator.h"
+#include "handset/services/sound/vibrator.h"
 
 #include <atomic>
 
 #include "handset/services/service_hooks.h"
+#include "port/audio/audio_output.h"
 #include "port/global_lock.h"
 
 namespace {
@@ -16,8 +17,13 @@ struct Waiting {
 };
 Waiting waiting; // global lock
 
-void soundStart() {}
-void soundStop() {}
+// A missing or unreadable file leaves the vibrator silent, as the handset does.
+void soundStart() {
+    audioWaveLoop(kVibratorSound);
+}
+void soundStop() {
+    audioWaveStop();
+}
 
 void serveRequest() {
     Waiting taken;
