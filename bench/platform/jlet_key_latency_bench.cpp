@@ -5,41 +5,18 @@
 //
 //   jlet_key_latency_bench
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
-#include "handset/services/fontlib.h"
-#include "handset/services/handset_events.h"
+#include "bench/platform/key_flush.h"
 #include "handset/services/keycodes.h"
-#include "handset/services/lcd.h"
-#include "platform/event_queue.h"
 #include "tests/vm/vm_run.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-std::atomic<int> flushes{0};
-void countFlush(const uint16_t*, int32_t, int32_t, int32_t, int32_t, int32_t) {
-    flushes.fetch_add(1, std::memory_order_release);
-}
-
-// Presses and releases key; the microseconds until the next flush, or -1 after a second.
-double pressToFlushUs(int32_t key) {
-    int before = flushes.load(std::memory_order_acquire);
-    auto start = Clock::now();
-    MV_postHandsetEvent(HANDSET_KEY_PRESS, key);
-    while (flushes.load(std::memory_order_acquire) == before) {
-        if (Clock::now() - start > std::chrono::seconds(1)) return -1;
-        std::this_thread::yield();
-    }
-    double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-    MV_postHandsetEvent(HANDSET_KEY_RELEASE, key);
-    return us;
-}
+using keyflush::Clock;
+using keyflush::pressToFlushUs;
 
 struct Figures {
     double median, p95, worst;
@@ -82,12 +59,7 @@ void drive() {
 } // namespace
 
 int main() {
-    if (fontLibraryBindIn(DEFAULT_FONT_DIR, "defaultFont.dll") != 0) {
-        std::fprintf(stderr, "no font library in %s\n", DEFAULT_FONT_DIR);
-        return 1;
-    }
-    if (lcdBufferCreate(240, 320) != 0) return 1;
-    lcdSetBlitHook(countFlush);
+    if (!keyflush::setUp(DEFAULT_FONT_DIR)) return 1;
     VmRunOptions options;
     options.classPath = SAMPLE_CLASSES;
     options.mainClass = "org.kwis.msp.lcdui.Main";
