@@ -32,11 +32,26 @@ def normalise_member(comment, current):
     return ref
 
 
+def escape_beyond_ascii(text):
+    """Characters beyond ASCII as the listing writes them: \\u and four hex digits a UTF-16 unit."""
+    out = []
+    for c in text:
+        if 32 <= ord(c) < 127:
+            out.append(c)
+        else:
+            units = c.encode('utf-16-be')
+            for i in range(0, len(units), 2):
+                out.append('\\u%04x' % (units[i] << 8 | units[i + 1]))
+    return ''.join(out)
+
+
 def javap_listing(classes_dir, names):
     out = []
     classes = [os.path.join(classes_dir, n + '.class') for n in names]
-    text = subprocess.run(['javap', '-c', '-p', '-s', '-constants'] + classes,
-                          check=True, capture_output=True, text=True).stdout
+    # UTF-8 whatever the locale, so that string constants beyond ASCII come through
+    text = subprocess.run(['javap', '-J-Dfile.encoding=UTF-8', '-J-Dsun.stdout.encoding=UTF-8',
+                           '-c', '-p', '-s', '-constants'] + classes,
+                          check=True, capture_output=True, encoding='utf-8').stdout
     current = None
     pending = None
     switch = None
@@ -96,6 +111,7 @@ def javap_listing(classes_dir, names):
                 value = value.rstrip('l')
             elif kind == 'String':
                 value = value.replace("\\'", "'")  # javap writes ' as \'
+                value = escape_beyond_ascii(value)
             line_out += ' %s %s' % (kind, value)
         elif operand:
             line_out += ' ' + operand.replace(',  ', ', ').replace(',', ', ').replace(',  ', ', ')
