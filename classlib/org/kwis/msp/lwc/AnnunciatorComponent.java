@@ -1,5 +1,6 @@
 package org.kwis.msp.lwc;
 
+import org.kwis.msp.handset.HandsetProperty;
 import org.kwis.msp.lcdui.Display;
 import org.kwis.msp.lcdui.EventQueue;
 import org.kwis.msp.lcdui.Graphics;
@@ -41,9 +42,14 @@ public class AnnunciatorComponent extends Component {
         }
     }
 
-    // The handset's value of key as a number; fallback until the handset's values can be read.
+    // The handset's value of key as a number; fallback when it has none that is one.
     private static int property(String key, int fallback) {
-        return fallback;
+        try {
+            String value = HandsetProperty.getSystemProperty(key);
+            return value == null ? fallback : Integer.parseInt(value.trim());
+        } catch (Exception e) {
+            return fallback;
+        }
     }
 
     // The handset's values as they are now.
