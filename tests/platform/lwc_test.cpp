@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "handset/services/config.h"
 #include "handset/services/fontlib.h"
 #include "handset/services/lcd.h"
 #include "platform/event_queue.h"
@@ -243,6 +244,9 @@ TEST(LwcAnnunciator, EventsShowTheirIconsAndTheTickerRuns) {
     std::map<int, std::vector<uint16_t>> shots;
     snapshots = &shots;
     ASSERT_EQ(lcdBufferCreate(kLcdW, kLcdH), 0);
+    // Signal 4 of 7 is two bars of four; battery 1 of 5 shows empty.
+    MH_sysSetRssiLevel(4);
+    MH_sysSetBatteryLevel(1);
     static const int32_t signal[2] = {0, 7}, battery[2] = {1, 0};
     whenConsoleShows("ready", 1, [] {
         MV_postHandsetEvent(8, intptr_t(signal));
@@ -259,8 +263,10 @@ TEST(LwcAnnunciator, EventsShowTheirIconsAndTheTickerRuns) {
     };
     VmRunResult r = runVm(o);
     snapshots = nullptr;
-    EXPECT_EQ(programOutput(r.console), "lcdui.Main Start :lwc.Annunciator\nready\nicons 4 5\n"
-                                        "ticker moved\nJlet notifyDestoryed\n");
+    MH_sysSetRssiLevel(7);
+    MH_sysSetBatteryLevel(5);
+    EXPECT_EQ(programOutput(r.console), "lcdui.Main Start :lwc.Annunciator\nhandset's icons 2 5\n"
+                                        "ready\nicons 4 5\nticker moved\nJlet notifyDestoryed\n");
     ASSERT_EQ(shots.size(), 4u);
     const int signalLeft = 2, batteryLeft = kLcdW - kIconW - 2;
     // Before: no bar and a full battery; after: four bars and an empty one.

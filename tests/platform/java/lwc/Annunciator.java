@@ -12,8 +12,8 @@ import org.kwis.msp.lwc.LabelComponent;
 import org.kwis.msp.lwc.ShellComponent;
 import org.kwis.msp.lwc.TickerComponent;
 
-// The annunciator above a ticker: the LCD is taken (snapshot) once the levels 0 and full
-// show, then once annunciator events have made them four bars and empty, then at two frames
+// The annunciator above a ticker: it prints the icons of the handset's levels; the LCD is
+// taken (snapshot) once the levels 0 and full show, then once annunciator events have made them four bars and empty, then at two frames
 // of the running ticker.
 public class Annunciator extends Jlet implements Runnable {
     static native void snapshot(int tag);
@@ -50,6 +50,8 @@ public class Annunciator extends Jlet implements Runnable {
     }
 
     public void run() {
+        System.out.println("handset's icons " + ann.getIcon(AnnunciatorComponent.SIGNAL) + " "
+                           + ann.getIcon(AnnunciatorComponent.BATTERY));
         ann.setLevel(AnnunciatorComponent.SIGNAL, 0);
         ann.setLevel(AnnunciatorComponent.BATTERY, 5);
         phase = 1;
