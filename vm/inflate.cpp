@@ -50,6 +50,9 @@ constexpr size_t kInputMargin = 17;
 // room for their overshoot, else an exact copy.
 constexpr size_t kOutputMargin = 3;
 constexpr size_t kCopyOvershoot = 32;
+// Output room above which a pass of the fast loop (two literals, a longest match and its
+// overshoot) cannot run out, so that its matches need no test of the room.
+constexpr size_t kRoomyMargin = 2 + 258 + kCopyOvershoot;
 constexpr size_t kStageSize = 8192;
 // Bytes past the input the decoder may consume before it gives up; the end check then fails.
 constexpr size_t kMaxOverrun = 4;
@@ -250,6 +253,12 @@ inline uint64_t load64(const uint8_t* p) {
 inline void store64(uint8_t* p, uint64_t v) {
     memcpy(p, &v, 8);
 }
+// One 16-byte load and store; the two ranges may overlap only if src is 16 or more behind.
+inline void copy16(uint8_t* out, const uint8_t* src) {
+    uint8_t v[16];
+    memcpy(v, src, 16);
+    memcpy(out, v, 16);
+}
 inline uint64_t lowBits(uint64_t v, unsigned n) {
     return v & ((uint64_t(1) << n) - 1);
 }
@@ -261,22 +270,27 @@ __attribute__((always_inline)) inline void copyMatchFast(uint8_t* out, size_t di
                                                       unsigned length) {
     const uint8_t* src = out - distance;
     uint8_t* end = out + length;
-    if (distance >= 16 || distance == 8) {
-        // Most matches are short: the first 16 bytes go without a test. Words past them are
-        // read only when the match needs them, since a word read over bytes just stored (a
+    if (distance >= 16) {
+        // Most matches are short: the first 16 bytes go without a test. Bytes past them are
+        // read only when the match needs them, since a read over bytes just stored (a
         // distance below 32) waits for those stores.
-        store64(out, load64(src));
-        store64(out + 8, load64(src + 8));
+        copy16(out, src);
         if (length <= 16) return;
-        store64(out + 16, load64(src + 16));
-        store64(out + 24, load64(src + 24));
+        copy16(out + 16, src + 16);
         while (out + 32 < end) {
             src += 32;
             out += 32;
+            copy16(out, src);
+            copy16(out + 16, src + 16);
+        }
+    } else if (distance == 8) {
+        store64(out, load64(src));
+        store64(out + 8, load64(src + 8));
+        while (out + 16 < end) {
+            src += 16;
+            out += 16;
             store64(out, load64(src));
             store64(out + 8, load64(src + 8));
-            store64(out + 16, load64(src + 16));
-            store64(out + 24, load64(src + 24));
         }
     } else if (distance == 1) {
         uint64_t v = 0x0101010101010101ull * *src;
@@ -353,21 +367,27 @@ inline uint64_t extraBits(uint64_t saved, uint32_t entry) {
 // with its extra bits 20 and a distance with its extra bits 28, which the buffer holds after
 // a refill. One pass takes at most 68 bits, so in moves at most 9 bytes and the last refill
 // reads no further than 16 bytes past inLimit.
-template <bool kBmi2>
+//
+// kRoomy: the caller saw at least kRoomyMargin bytes of output room, and the loop keeps that
+// much, so matches are copied without a test of the room.
+//
+// Only the low byte of left counts: an entry is subtracted whole, and since the bits it takes
+// are never more than the bits in hand, the low byte comes out exact.
+template <bool kBmi2, bool kRoomy>
 __attribute__((always_inline)) inline InflateError
 decodeFast(FastState& st, const uint8_t* const inLimit, uint8_t* const outBegin,
            uint8_t* const outEnd, const uint32_t* const litlen, const uint32_t* const dist) {
     const uint8_t* in = st.in;
     uint8_t* out = st.out;
-    uint8_t* const outLimit = outEnd - kOutputMargin;
+    uint8_t* const outLimit = outEnd - (kRoomy ? kRoomyMargin : kOutputMargin);
     uint64_t bits = st.bits;
-    unsigned left = st.left;
+    uint32_t left = st.left;
     InflateError error = InflateError::None;
 
 #define HM_REFILL()                                                                                \
     do {                                                                                           \
-        bits |= load64(in) << left;                                                                \
-        in += (63 - left) >> 3;                                                                    \
+        bits |= load64(in) << (left & 63);                                                         \
+        in += 7 - ((left >> 3) & 7);                                                               \
         left |= 56;                                                                                \
     } while (0)
     // The low six bits of an entry are the bits it takes (at most 28), so the shift needs no
@@ -375,7 +395,7 @@ decodeFast(FastState& st, const uint8_t* const inLimit, uint8_t* const outBegin,
 #define HM_CONSUME(e)                                                                              \
     do {                                                                                           \
         bits >>= (e) & 63;                                                                         \
-        left -= (e) & 0xFF;                                                                        \
+        left -= (e);                                                                               \
     } while (0)
 
     HM_REFILL();
@@ -451,7 +471,7 @@ decodeFast(FastState& st, const uint8_t* const inLimit, uint8_t* const outBegin,
             break;
         }
         size_t room = size_t(outEnd - out);
-        if (room >= length + kCopyOvershoot) {
+        if (kRoomy || room >= length + kCopyOvershoot) {
             copyMatchFast(out, distance, length);
         } else if (room >= length) {
             const uint8_t* src = out - distance;
@@ -467,16 +487,32 @@ decodeFast(FastState& st, const uint8_t* const inLimit, uint8_t* const outBegin,
     st.in = in;
     st.out = out;
     st.bits = bits;
-    st.left = left;
+    st.left = left & 0xFF;
     return error;
 }
 
 using FastDecoder = InflateError (*)(FastState&, const uint8_t*, uint8_t*, uint8_t*,
                                      const uint32_t*, const uint32_t*);
 
+// Both forms of the loop in one function, so that one call decodes the roomy part and the
+// rest near the output's end.
+template <bool kBmi2>
+__attribute__((always_inline)) inline InflateError
+decodeFastBoth(FastState& st, const uint8_t* inLimit, uint8_t* outBegin, uint8_t* outEnd,
+               const uint32_t* litlen, const uint32_t* dist) {
+    if (size_t(outEnd - st.out) >= kRoomyMargin) {
+        InflateError error =
+            decodeFast<kBmi2, true>(st, inLimit, outBegin, outEnd, litlen, dist);
+        if (error != InflateError::None || st.blockDone || st.in > inLimit ||
+            size_t(outEnd - st.out) < kOutputMargin)
+            return error;
+    }
+    return decodeFast<kBmi2, false>(st, inLimit, outBegin, outEnd, litlen, dist);
+}
+
 InflateError decodeFastPlain(FastState& st, const uint8_t* inLimit, uint8_t* outBegin,
                              uint8_t* outEnd, const uint32_t* litlen, const uint32_t* dist) {
-    return decodeFast<false>(st, inLimit, outBegin, outEnd, litlen, dist);
+    return decodeFastBoth<false>(st, inLimit, outBegin, outEnd, litlen, dist);
 }
 
 #if defined(__x86_64__)
@@ -486,7 +522,7 @@ __attribute__((target("bmi2"))) InflateError decodeFastBmi2(FastState& st, const
                                                             uint8_t* outBegin, uint8_t* outEnd,
                                                             const uint32_t* litlen,
                                                             const uint32_t* dist) {
-    return decodeFast<true>(st, inLimit, outBegin, outEnd, litlen, dist);
+    return decodeFastBoth<true>(st, inLimit, outBegin, outEnd, litlen, dist);
 }
 #endif
 
@@ -636,15 +672,33 @@ private:
         if (nlit + ndist > kMaxLengths) return InflateError::TooManyLengths;
 
         // The lengths, and how many of each the two codes have: a run counts at once, split
-        // where it passes from the literal/length lengths into the distance lengths.
-        uint8_t lengths[kMaxLengths];
+        // where it passes from the literal/length lengths into the distance lengths. The bit
+        // buffer is held in registers here and refilled as need() would, at the same points;
+        // only near the input's end does the member refill() do it. Runs are stored by words,
+        // so the array has room for a word past its end.
+        uint8_t lengths[kMaxLengths + 8];
         LengthCounts litlenCounts = {}, distCounts = {};
-        unsigned total = nlit + ndist;
+        const unsigned total = nlit + ndist;
+        uint64_t bits = bitBuffer_;
+        uint32_t left = bitsLeft_;
         for (unsigned i = 0; i < total;) {
-            if (!need(7 + 7)) return InflateError::InputExhausted;
-            uint32_t entry = precode_[bitBuffer_ & kPrecodeMask];
-            take(entry & 0xFF);
-            unsigned symbol = entry >> 16;
+            if (left < 7 + 7) {
+                if (inEnd_ - in_ >= 8) {
+                    bits |= load64(in_) << left;
+                    in_ += (63 - left) >> 3;
+                    left |= 56;
+                } else {
+                    bitBuffer_ = bits;
+                    bitsLeft_ = left;
+                    if (!refill()) return InflateError::InputExhausted;
+                    bits = bitBuffer_;
+                    left = bitsLeft_;
+                }
+            }
+            const uint32_t entry = precode_[bits & kPrecodeMask];
+            bits >>= entry & 0xFF;
+            left -= entry & 0xFF;
+            const unsigned symbol = entry >> 16;
             if (symbol < 16) {
                 ++(i < nlit ? litlenCounts : distCounts)[symbol];
                 lengths[i++] = uint8_t(symbol);
@@ -655,21 +709,30 @@ private:
             if (symbol == 16) {
                 if (i == 0) return InflateError::BadRepeatCode;
                 value = lengths[i - 1];
-                repeat = 3 + unsigned(take(2));
+                repeat = 3 + unsigned(bits & 3);
+                bits >>= 2;
+                left -= 2;
             } else if (symbol == 17) {
-                repeat = 3 + unsigned(take(3));
+                repeat = 3 + unsigned(bits & 7);
+                bits >>= 3;
+                left -= 3;
             } else if (symbol == 18) {
-                repeat = 11 + unsigned(take(7));
+                repeat = 11 + unsigned(bits & 127);
+                bits >>= 7;
+                left -= 7;
             } else {
                 return InflateError::BadCodeLengthCode;
             }
             if (repeat > total - i) return InflateError::BadRepeatCode;
-            memset(lengths + i, value, repeat);
+            const uint64_t word = 0x0101010101010101ull * value;
+            for (unsigned k = 0; k < repeat; k += 8) store64(lengths + i + k, word);
             unsigned inLitlen = i < nlit ? (nlit - i < repeat ? nlit - i : repeat) : 0;
             litlenCounts[value] += inLitlen;
             distCounts[value] += repeat - inLitlen;
             i += repeat;
         }
+        bitBuffer_ = bits;
+        bitsLeft_ = left;
 
         if (litlenCounts[0] != nlit && lengths[256] == 0) return InflateError::MissingEndOfBlock;
         error = buildTable(litlen_, kLitlenCapacity, lengths, nlit, litlenCounts, kSymbols.litlen,
