@@ -393,11 +393,12 @@ int read_extension(ImageStream* s, ImageSink* sink, FrameControl* fc) {
     return skip_sub_blocks(s) ? kImageFrame : kImageNotThisFormat;
 }
 
-// The end of a pass: start over from the file's start, counting the loops down.
+// The end of a pass: start over from the file's start, counting the loops down. The last
+// frame's delay is reported also when the animation ends with it.
 int end_of_pass(ImageStream* s, ImageSink* sink, const FrameControl& fc) {
     s->seek(0);
-    if (sink->loopCount > 0 && sink->loopCount-- == 1) return kImageFinished;
     sink->delay = 10 * fc.delay;
+    if (sink->loopCount > 0 && sink->loopCount-- == 1) return kImageFinished;
     return kImageFrame;
 }
 

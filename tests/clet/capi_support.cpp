@@ -22,6 +22,11 @@ void* library() {
 }
 } // namespace
 
+void bindStubFont() {
+    static bool fonts = fontLibraryBindIn(STUB_FONT_DIR, "stubFont.so") == 0;
+    EXPECT_TRUE(fonts);
+}
+
 void* cletSymbol(const char* name) {
     void* s = library() ? dlsym(library(), name) : nullptr;
     EXPECT_NE(s, nullptr) << name;
@@ -29,10 +34,7 @@ void* cletSymbol(const char* name) {
 }
 
 std::string onCletVm(const std::function<void(NEnv*)>& fn, bool withoutFonts) {
-    if (!withoutFonts) {
-        static bool fonts = fontLibraryBindIn(STUB_FONT_DIR, "stubFont.so") == 0;
-        EXPECT_TRUE(fonts);
-    }
+    if (!withoutFonts) bindStubFont();
     VmRunOptions o;
     o.classPath = std::string(CLET_ARCHIVES) + "/launcher.jar";
     o.mainClass = "cletapp.Idle";

@@ -11,6 +11,8 @@
 // Runs fn on the VM thread after the boot (the applet table's graphics slots started), with
 // the stub font bound unless withoutFonts.
 std::string onCletVm(const std::function<void(NEnv*)>& fn, bool withoutFonts = false);
+// Binds the stub font library (once per process).
+void bindStubFont();
 // An export of the test Clet.
 void* cletSymbol(const char* name);
 // Takes every record out of the event queue, as words.

@@ -2,20 +2,29 @@
 // the scene of scene_ops.h into off-screen frame buffers and the screen, and the pixels equal
 // the scene drawn by the engine's own calls; the table's edge cases; reads, copies, encodes and
 // fills that reach past a frame buffer touch nothing outside it; animated images; and
-// handles of another program, stale or forged ones, which change nothing.
+// handles of another program (a Clet program the first one starts), stale or forged ones,
+// which change nothing.
 #include <gtest/gtest.h>
 
 #include <zlib.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "graphics/capi/capi.h"
 #include "graphics/gfx.h"
+#include "handset/services/fs.h"
 #include "handset/services/lcd.h"
+#include "platform/nenv.h"
 #include "scene_ops.h"
 #include "tests/clet/capi_support.h"
 #include "tests/graphics/support/image_test_util.h"
+#include "tests/handset/scratch_dir.h"
+#include "tests/vm/vm_run.h"
 #include "vm/class_table.h"
 #include "vm/gc.h"
 #include "vm/heap.h"
@@ -437,10 +446,11 @@ TEST(CletGraphics, AnimatedGifStepsThroughItsFramesAndLetsItsArrayGo) {
         EXPECT_EQ(api.MC_grpDecodeNextImage(image), 0);
         EXPECT_EQ(api.MC_grpGetImageProperty(image, 2), 200);
         EXPECT_EQ(firstPixel(), MH_fbRgbToPixel(0x00FF00));
-        // The third frame is drawn and, the trailer following it, the pass ends with it: the
-        // decoder answers 1 and its delay stays the one before.
+        // The third frame is drawn with its own delay and, the trailer following it, the pass
+        // ends with it: the answer is 1.
         EXPECT_EQ(api.MC_grpDecodeNextImage(image), 1);
         EXPECT_EQ(firstPixel(), MH_fbRgbToPixel(0x0000FF));
+        EXPECT_EQ(api.MC_grpGetImageProperty(image, 2), 300);
         EXPECT_EQ(api.MC_grpGetImageProperty(image, 1), 0);
         EXPECT_EQ(api.MC_grpDecodeNextImage(image), 1);
         EXPECT_EQ(api.MC_grpDecodeNextImage(image), 1);
@@ -459,63 +469,58 @@ TEST(CletGraphics, AnimatedGifStepsThroughItsFramesAndLetsItsArrayGo) {
     });
 }
 
-// Runs fn as program 2 would: its blocks are tagged with its index.
-void asProgram(int index, const std::function<void()>& fn) {
-    ProgramRecord* own = vmCurrentThread->program;
-    vmCurrentThread->program = &vmPrograms[index];
-    fn();
-    vmCurrentThread->program = own;
-}
+// The handle test's two programs: the system program cletapp.Owner runs these as its natives,
+// and the Clet program cletapp.Meddler gets its handles.
+std::function<void()> ownerMakes, ownerChecks;
 
 TEST(CletGraphics, AnotherProgramsHandlesStaleAndForgedOnesChangeNothing) {
-    onCletVm([&](NEnv* env) {
-        auto& api = env->api;
-        MCGraphicsContext ctx;
+    ScratchDir root;
+    MH_fsSetRoot((root / "W").string());
+    std::filesystem::create_directories(root / "W/apps/clet");
+    std::filesystem::copy_file(std::string(CLET_ARCHIVES) + "/cletapp.jar",
+                               root / "W/apps/clet/cletapp.jar");
+    char programEnv[64] = {}; // no rights, a private folder of its own
+    std::strcpy(programEnv + 16, "/W/pri/clet/");
+    std::ofstream(root / "W/apps/clet/__env__", std::ios::binary).write(programEnv, 64);
+    bindStubFont();
+    NEnv* env = nEnvTable();
+    auto& api = env->api;
+    MCGraphicsContext ctx;
+    MCFrameBuffer fb = 0;
+    MCImage image = 0;
+    MCCanvas canvas = 0;
+    MCComponent list = 0;
+    std::vector<uint16_t> before, imageBefore;
+    int32_t started = 0;
+    ownerMakes = [&] {
         api.MC_grpInitContext(&ctx);
         api.MC_grpSetContext(&ctx, MC_GRP_FOREGROUND,
                              reinterpret_cast<const void*>(intptr_t(0x4321)));
-        MCFrameBuffer fb = api.MC_grpCreateOffScreenFrameBuffer(8, 8);
+        fb = api.MC_grpCreateOffScreenFrameBuffer(8, 8);
+        api.MC_grpFillRect(fb, 0, 0, 4, 4, &ctx); // two colours: a copy would show
         Bytes png = pngOf(4, 4);
-        MCImage image = 0;
         ASSERT_EQ(api.MC_grpCreateImage(&image, sysBytes(env, png), 0, int32_t(png.size())), 1);
-        MCCanvas canvas = api.MC_uiCreateCanvas();
-        MCComponent list = api.MC_uiCreateComponent(&canvas, api.MC_uiLookupClass("ListComponent"));
+        canvas = api.MC_uiCreateCanvas();
+        list = api.MC_uiCreateComponent(&canvas, api.MC_uiLookupClass("ListComponent"));
         ASSERT_NE(list, 0u);
         ASSERT_EQ(api.MC_uiListAddItem(list, "one", 0), 0);
-        const std::vector<uint16_t> before = framePixels(env, fb);
-        const std::vector<uint16_t> imageBefore =
-            framePixels(env, api.MC_grpGetImageFrameBuffer(image));
-
-        asProgram(2, [&] {
-            api.MC_grpFillRect(fb, 0, 0, 8, 8, &ctx);
-            api.MC_grpDestroyOffScreenFrameBuffer(fb);
-            api.MC_grpDestroyImage(image);
-            std::vector<uint32_t> out(64, 1);
-            api.MC_grpGetRGBPixels(fb, 0, 0, 8, 8, out.data(), 32);
-            EXPECT_EQ(out, std::vector<uint32_t>(64, 1)) << "nothing read";
-            int32_t length = 5;
-            EXPECT_EQ(api.MC_grpEncodeImage(fb, 0, 0, 8, 8, &length), 0u);
-            EXPECT_EQ(api.MC_grpGetImageProperty(image, 4), -9);
-            EXPECT_EQ(api.MC_grpGetImageFrameBuffer(image), 0u);
-            MCFrameBuffer own = api.MC_grpCreateOffScreenFrameBuffer(8, 8);
-            api.MC_grpCopyFrameBuffer(own, 0, 0, 8, 8, fb, 0, 0, &ctx);
-            api.MC_grpDrawImage(fb, 0, 0, 4, 4, image, 0, 0, &ctx);
-            EXPECT_EQ(api.MC_uiListAddItem(list, "two", 0), 0);
-            EXPECT_EQ(api.MC_uiListRemoveItem(list, 0), 0);
-            EXPECT_EQ(api.MC_uiDestroyComponent(list), 0);
-            EXPECT_EQ(api.MC_uiGetClassName(list), nullptr);
-            char text[8] = "x";
-            EXPECT_EQ(api.MC_uiListGetItem(list, 0, text, 8, nullptr), 0);
-            MCComponent theirs =
-                api.MC_uiCreateComponent(&canvas, api.MC_uiLookupClass("Component"));
-            EXPECT_EQ(theirs, 0u) << "another program's canvas";
-        });
+        before = framePixels(env, fb);
+        imageBefore = framePixels(env, api.MC_grpGetImageFrameBuffer(image));
+        const std::string handles[] = {std::to_string(fb), std::to_string(image),
+                                       std::to_string(list), std::to_string(canvas)};
+        started = api.MC_kernelExecute("104cletapp.Meddler:/W/apps/clet/cletapp.jar", 4,
+                                       handles[0].c_str(), handles[1].c_str(),
+                                       handles[2].c_str(), handles[3].c_str());
+    };
+    ownerChecks = [&] {
+        // The meddler has ended: what it drew, destroyed or added left no trace.
         EXPECT_EQ(framePixels(env, fb), before);
         EXPECT_EQ(framePixels(env, api.MC_grpGetImageFrameBuffer(image)), imageBefore);
         EXPECT_EQ(api.MC_grpGetImageProperty(image, 4), 4);
         char text[8] = {};
         EXPECT_EQ(api.MC_uiListGetItem(list, 0, text, 8, nullptr), 1);
         EXPECT_STREQ(text, "one");
+        EXPECT_EQ(api.MC_uiListGetItem(list, 1, text, 8, nullptr), 0) << "nothing added";
 
         // The screen and an image's frame buffer are not destroyed; forged handles do nothing.
         MCFrameBuffer imageFb = api.MC_grpGetImageFrameBuffer(image);
@@ -543,7 +548,26 @@ TEST(CletGraphics, AnotherProgramsHandlesStaleAndForgedOnesChangeNothing) {
         MCComponentClass* forgedClass = reinterpret_cast<MCComponentClass*>(&ctx);
         EXPECT_EQ(api.MC_uiCreateComponent(&canvas, forgedClass), 0u)
             << "a class outside the registry";
-    });
+    };
+    VmRunOptions o;
+    o.classPath = std::string(CLET_ARCHIVES) + "/launcher.jar";
+    o.mainClass = "org.kwis.msp.lcdui.Main";
+    o.arguments = "cletapp.Owner";
+    o.heapBytes = 1u << 20;
+    o.beforeRun = [] {
+        EXPECT_EQ(bindTestNatives("cletapp/Owner", {{"()V+make", [] { ownerMakes(); }},
+                                                    {"()V+check", [] { ownerChecks(); }}}),
+                  "");
+    };
+    const VmRunResult r = runVm(o);
+    MH_fsSetRoot("W");
+    EXPECT_EQ(started, 1);
+    // Every call of the Clet program on the first one's handles was refused or did nothing.
+    EXPECT_NE(programOutput(r.console)
+                  .find("meddler: untouched 1 encoded 0 property -9 frame 0 added 0 removed 0 "
+                        "got 0 name none component 0 destroyed 0\n"),
+              std::string::npos)
+        << r.console;
 }
 
 } // namespace

@@ -111,3 +111,54 @@ void Java_cletapp_Natives_startTimers(NEnv* env) {
 void Java_cletapp_Natives_exit(NEnv* env) {
     env->api.MC_kernelExit(nEnvPopInt(env));
 }
+
+/* static String meddle(int fb, int image, int list, int canvas): draws into, reads, copies,
+ * encodes and destroys another program's handles, and tells what each call answered. */
+void Java_cletapp_Meddler_meddle(NEnv* env) {
+    MCCanvas canvas = (MCCanvas)nEnvPopInt(env);
+    MCComponent list = (MCComponent)nEnvPopInt(env);
+    MCImage image = (MCImage)nEnvPopInt(env);
+    MCFrameBuffer fb = (MCFrameBuffer)nEnvPopInt(env);
+    NEnvApi* api = &env->api;
+    MCGraphicsContext ctx;
+    MCFrameBuffer own;
+    uint32_t out[64];
+    int32_t length = 5, untouched = 1, i, encoded, property, frame, added, removed, got, made;
+    int32_t destroyed;
+    char item[8] = "x", text[256];
+    const char* name;
+    api->MC_grpInitContext(&ctx);
+    api->MC_grpSetContext(&ctx, MC_GRP_FOREGROUND, (const void*)(intptr_t)0x1111);
+    api->MC_grpFillRect(fb, 0, 0, 8, 8, &ctx);
+    api->MC_grpDrawImage(fb, 0, 0, 4, 4, image, 0, 0, &ctx);
+    api->MC_grpCopyArea(fb, 0, 0, 4, 4, 2, 2, &ctx);
+    /* Its own buffer in one colour, then the other's buffer and image over it: nothing comes
+     * across. */
+    own = api->MC_grpCreateOffScreenFrameBuffer(8, 8);
+    api->MC_grpFillRect(own, 0, 0, 8, 8, &ctx);
+    api->MC_grpCopyFrameBuffer(own, 0, 0, 8, 8, fb, 0, 0, &ctx);
+    api->MC_grpDrawImage(own, 0, 0, 4, 4, image, 0, 0, &ctx);
+    api->MC_grpGetRGBPixels(own, 0, 0, 8, 8, out, 32);
+    for (i = 0; i < 64; i++) untouched &= out[i] == out[0];
+    for (i = 0; i < 64; i++) out[i] = 1;
+    api->MC_grpGetRGBPixels(fb, 0, 0, 8, 8, out, 32);
+    for (i = 0; i < 64; i++) untouched &= out[i] == 1;
+    encoded = api->MC_grpEncodeImage(fb, 0, 0, 8, 8, &length) != 0;
+    property = api->MC_grpGetImageProperty(image, 4);
+    frame = api->MC_grpGetImageFrameBuffer(image) != 0;
+    added = api->MC_uiListAddItem(list, "two", 0);
+    removed = api->MC_uiListRemoveItem(list, 0);
+    got = api->MC_uiListGetItem(list, 0, item, sizeof item, NULL);
+    name = api->MC_uiGetClassName(list);
+    made = api->MC_uiCreateComponent(&canvas, api->MC_uiLookupClass("Component")) != 0;
+    destroyed = api->MC_uiDestroyComponent(list);
+    api->MC_grpDestroyImage(image);
+    api->MC_grpDestroyOffScreenFrameBuffer(fb);
+    api->MC_grpDestroyOffScreenFrameBuffer(own);
+    api->stdSprintf(text,
+                    "untouched %d encoded %d property %d frame %d added %d removed %d got %d "
+                    "name %s component %d destroyed %d",
+                    untouched, encoded, property, frame, added, removed, got, name ? name : "none",
+                    made, destroyed);
+    nEnvPushRef(env, env->vm.rvk_newString(text, (int32_t)strlen(text)));
+}

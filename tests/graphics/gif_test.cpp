@@ -256,6 +256,7 @@ TEST_F(Gif, GifbuildAnimationPlaysOnce) {
     Decoded second = frames.next();
     EXPECT_EQ(second.result, kImageFinished);
     EXPECT_EQ(second.loopCount, 0);
+    EXPECT_EQ(second.delay, 400) << "the last frame's own delay";
     // Cleared to white, then the frame's red and green over it; index 0 is transparent.
     const std::uint16_t W = 0xFFFF, R = 0xF800, G = 0x0400;
     EXPECT_EQ(second.pixels, (std::vector<std::uint16_t>{W, W, W, W, W, W, W, W, W, R, W, W,
