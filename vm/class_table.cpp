@@ -6,6 +6,7 @@
 #include "vm/class_parser.h"
 #include "vm/class_records.h"
 #include "vm/class_table.h"
+#include "vm/exception.h"
 #include "vm/fatal.h"
 #include "vm/hashset.h"
 #include "vm/heap.h"
@@ -118,6 +119,7 @@ ClassSlot* coreClass(const char* name) {
 void rvk_classInit() {
     const ClassImage* image = vmClassImage;
     classStoreReset();
+    exceptionReset();
     if (systemClassTable) {
         hashSetFree(systemClassTable);
         systemClassTable = nullptr;

@@ -263,12 +263,18 @@ bool bufferIntact(Ref b) {
     return charsWithin(fields[0], fields[1]); // value, count
 }
 
+// Per method, the live locals at each of its handlers. Keyed by the record's address, which
+// the classes of the next boot reuse.
+std::unordered_map<const MethodRecord*, std::vector<std::vector<bool>>> liveAtHandlers;
 } // namespace
+
+void exceptionReset() {
+    liveAtHandlers.clear();
+}
 
 // The handler's dead locals: what they hold is garbage the collector would keep (the last
 // node of a list that filled the heap, in the local that held it when the allocation failed).
 void clearDeadLocals(const MethodRecord* m, uint32_t handler, Slot* locals) {
-    static std::unordered_map<const MethodRecord*, std::vector<std::vector<bool>>> liveAtHandlers;
     auto& perHandler = liveAtHandlers[m];
     if (perHandler.empty()) {
         std::vector<CodeHandler> handlers(m->exceptionCount);

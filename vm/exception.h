@@ -17,6 +17,8 @@ void rvk_throwAsync(Ref exception);
 // Releases the monitors and class initialisations held by the frames of a thread that is
 // being stopped, without looking for handlers.
 void unwindThreadFrames(ThreadRecord* thread);
+// Re-boot, as the loaded classes' records go: nothing kept of any method.
+void exceptionReset();
 // Clears CLASS_INITIALIZING on cls and its superclasses up to the first one without it.
 void clearInitializing(ClassSlot* cls);
 

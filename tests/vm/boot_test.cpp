@@ -52,6 +52,21 @@ TEST(Reboot, GivesImageClassesWithInitialisersFreshStatics) {
     EXPECT_NE(r.console.find("Total Memory : "), std::string::npos);
 }
 
+// A caught exception clears the handler's dead locals; what it knows of a method must not
+// pass to the method of a later run whose record comes at the same place.
+// Where the host's allocator puts a record is its own affair, so the two take turns until
+// one has come where the other was.
+TEST(Reboot, AHandlersDeadLocalsAreThoseOfTheMethodNowLoaded) {
+    VmRunOptions o = options("dl.Handlers");
+    for (int run = 0; run < 40; run++) {
+        SCOPED_TRACE(run);
+        o.classPath = std::string(REBOOT_CLASSES_DIR) + "/first";
+        ASSERT_EQ(programOutput(runVm(o).console), "held kept\ncaught\n");
+        o.classPath = std::string(REBOOT_CLASSES_DIR) + "/second";
+        ASSERT_EQ(programOutput(runVm(o).console), "caught\nheld kept\n");
+    }
+}
+
 extern "C" void dieHoldingScratch() {
     gcLockCount++;
     memCheckAlloc(4096);
