@@ -31,16 +31,24 @@ TimerRecord sliceTimer;
 // Threads posted by gthread_postWake, newest first (global lock).
 ThreadRecord* pendingWakes = nullptr;
 bool suspendAcknowledged = true;
+// The running thread's slice ran out, as against a switch that a wake asked for.
+bool sliceRanOut = false;
 
 void sliceExpired(TimerRecord*) {
+    sliceRanOut = true;
     gthread_yield();
 }
 
-// Arms the slice timer for the thread that now runs: its priority in ms.
-void grantSlice(ThreadRecord* t) {
+// Arms the slice timer for the thread that now runs: its priority in ms. A turn is counted
+// when another thread takes the VM or the same one's slice ran out; a switch that leaves the
+// running thread in place only restarts its slice.
+void grantSlice(ThreadRecord* t, bool newTurn) {
     gtimer_set(&sliceTimer, t->slice, sliceExpired);
-    t->slicesGranted++;
-    t->msGranted += t->slice;
+    if (newTurn || sliceRanOut) {
+        t->slicesGranted++;
+        t->msGranted += t->slice;
+    }
+    sliceRanOut = false;
 }
 
 // The timeout of gthread_blockTimeout.
@@ -339,11 +347,12 @@ void gthread_setSlice(ThreadRecord* t, int32_t ms) {
 
 void gthread_armSlice(ThreadRecord* t) {
     gtimer_cancel(&sliceTimer);
-    grantSlice(t);
+    grantSlice(t, true);
 }
 
 void gthread_switch() {
-    gthread_saveRegisters(vmCurrentThread);
+    ThreadRecord* previous = vmCurrentThread;
+    gthread_saveRegisters(previous);
     gtimer_cancel(&sliceTimer);
     if (ringEmpty(&readyRing)) {
         vmCurrentThread = &vmIdleThread;
@@ -352,7 +361,7 @@ void gthread_switch() {
     ThreadRecord* t = readyOwner(readyRing.next);
     vmCurrentThread = t;
     gthread_loadRegisters(t);
-    grantSlice(t);
+    grantSlice(t, t != previous);
     if (t->flags & THREAD_STOP_REQUESTED) {
         t->flags &= ~THREAD_STOP_REQUESTED;
         t->resumeFn = nullptr;

@@ -62,8 +62,8 @@ struct ThreadRecord {
     uint32_t flags;
     int16_t exitWord;
     int32_t slice; // ms, the Java priority
-    // The slices the scheduler gave the thread and their sum in ms: its share of the VM,
-    // which tests check without timing anything.
+    // The turns the scheduler gave the thread and their slices' sum in ms: its share of the
+    // VM, which tests check without timing anything.
     uint32_t slicesGranted;
     int64_t msGranted;
     int32_t savedMonitorCount;

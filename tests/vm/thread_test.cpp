@@ -60,7 +60,7 @@ TEST(Scheduler, BusyThreadsShareTheVmByPriority) {
     EXPECT_GT(normal, 0);
     EXPECT_GT(high, 0);
     // Shares by what the scheduler granted, which a busy host does not change: the three take
-    // turns (slice counts apart by one at most), each turn its priority in ms, so the VM's
+    // turns (their counts apart by one at most), each turn its priority in ms, so the VM's
     // time goes 1 : 5 : 10. Counts of work done per turn would follow the host's load instead.
     const int32_t priorities[3] = {1, 5, 10};
     uint32_t fewest = UINT32_MAX, most = 0;
