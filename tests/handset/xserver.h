@@ -113,25 +113,27 @@ bool waitUntil(Done done, int timeoutMs) {
 class XServer {
 public:
     explicit XServer(int width = 420, int height = 800) {
-        int display = 70 + (getpid() + 101) % 200;
-        while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
-               std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock"))
-            ++display;
-        name_ = ":" + std::to_string(display);
-        socket_ = "/tmp/.X11-unix/X" + std::to_string(display);
         std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
         const std::string xvfb = toolPath("Xvfb");
         if (xvfb.empty()) return;
-        pid_ = spawn({xvfb, name_, "-screen", "0", screen, "-nolisten", "tcp"}, {}, "", nullptr);
-        for (int i = 0; pid_ > 0 && i < 100 && !std::filesystem::exists(socket_); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // Xvfb takes a free display itself and writes its number once it accepts clients: two
+        // servers started at once (tests run beside each other) never share one.
+        int out = -1;
+        pid_ = spawn({xvfb, "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"}, {}, "",
+                     &out);
+        if (pid_ <= 0) return;
+        const std::string number = waitForLine(out, "", 10000);
+        close(out);
+        if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return;
+        name_ = ":" + number;
+        socket_ = "/tmp/.X11-unix/X" + number;
     }
     ~XServer() {
         if (pid_ <= 0) return;
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
     }
-    bool up() const { return std::filesystem::exists(socket_); }
+    bool up() const { return !socket_.empty() && std::filesystem::exists(socket_); }
     const std::string& name() const { return name_; }
     // What Handemu needs to show its window here; Qt's own leaks go to the suppressions file.
     std::vector<std::string> handemuEnvironment(const std::string& leakSuppressions) const {
