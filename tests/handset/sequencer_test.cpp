@@ -331,6 +331,9 @@ TEST_F(SequencerTest, StopsBeforeDuringAndAfterAPlayAndPlaysAgain) {
     const int64_t ended = audioFramesMixed();
     while (audioFramesMixed() < ended + kAudioRate) std::this_thread::sleep_for(2ms);
     playToEnd(file);
+    // The last note's ring dies away here, not in the output of the next test.
+    const int64_t last = audioFramesMixed();
+    while (audioFramesMixed() < last + kAudioRate / 2) std::this_thread::sleep_for(2ms);
     const std::vector<int16_t> left = disk.left();
     const std::vector<Sound> found = sounds(left, 30, kAudioRate / 10);
     std::string seen;
