@@ -6,6 +6,7 @@
 #include "handset/services/handset_events.h"
 #include "handset/services/lcd.h"
 #include "platform/platform_hooks.h"
+#include "platform/serial_desc.h"
 #include "platform/socket_desc.h"
 #include "platform/standins.h"
 #include "vm/boot.h"

@@ -20,6 +20,7 @@
 #include "platform/kernel.h"
 #include "platform/media.h"
 #include "platform/net_api.h"
+#include "platform/serial_api.h"
 #include "platform/socket_desc.h"
 #include "platform/standins.h"
 #include "vm/class_table.h"
@@ -574,13 +575,13 @@ constinit NEnvMemory nEnvMemory = {
             MC_httpGetEncoding,
             MC_httpClose,
             MC_netHandleEvent,
-            UNFILLED(api, MC_sioOpen),
-            UNFILLED(api, MC_sioWrite),
-            UNFILLED(api, MC_sioRead),
-            UNFILLED(api, MC_sioSetReadCB),
-            UNFILLED(api, MC_sioSetWriteCB),
-            UNFILLED(api, MC_sioClose),
-            UNFILLED(api, MC_sioHandleEvent),
+            MC_sioOpen,
+            MC_sioWrite,
+            MC_sioRead,
+            MC_sioSetReadCB,
+            MC_sioSetWriteCB,
+            MC_sioClose,
+            MC_sioHandleEvent,
             fileOpenInArea,
             fileReadDesc,
             fileWriteDesc,

@@ -10,6 +10,7 @@
 #include "handset/services/fontlib.h"
 #include "handset/services/lcd.h"
 #include "handset/services/net.h"
+#include "handset/services/serial.h"
 #include "handset/services/service_hooks.h"
 #include "platform/area_files.h"
 #include "platform/dns.h"
@@ -21,6 +22,7 @@
 #include "platform/kernel.h"
 #include "platform/media.h"
 #include "platform/nenv.h"
+#include "platform/serial_desc.h"
 #include "platform/socket_desc.h"
 #include "platform/standins.h"
 #include "port/global_lock.h"
@@ -91,6 +93,7 @@ void requestVmService() {
 void bootBegin() {
     gfx_init();
     MH_netInit();
+    MH_serInit();
     MH_smsInit();
     resetEventQueue();
     imeBootInit();
@@ -108,6 +111,7 @@ void bootReady() {
     hostCacheClear();
     httpConnectionsReset();
     socketDescSetOwners({httpConnFree, dnsLookupFree, httpConnDetach, dnsLookupDetach});
+    serialDescInit();
     mediaInitDevices();
     endServiceTimers();
     // What the window asked for before the VM ran (the start-up backlight).
@@ -128,6 +132,7 @@ void programEnded(int programIndex) {
 void threadFreed(ThreadRecord* thread) {
     eventQueueForgetThread(thread);
     netForgetThread(thread);
+    serialForgetThread(thread);
 }
 
 } // namespace

@@ -3,10 +3,6 @@
 
 void MH_smsInit() {}
 
-void serialProgramCleanup(int) {}
-
-void queueSerialNotification(intptr_t) {}
-
 // No store yet: the message counts as stored, so that its event is posted.
 bool MH_smsAddIncoming(const char*, const char*) {
     return true;

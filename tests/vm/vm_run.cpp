@@ -142,7 +142,10 @@ std::string programOutput(const std::string& console) {
         "\\[MN_netCloseAllNetwork\\] .*|closeNetwork enter!!|\\[MN_asyncHandler\\] : .*|"
         "invalid ppp open asevent!!!|\\[auto net .*|\\[Res free\\] .*|MN_netSocket.*|"
         "resume (sent|rcv) =.*|MH_netConnect error .*|socket Full|TTL: -?[0-9]+|IP: 0x[0-9a-f]+|"
-        "resolved IP count for .*");
+        "resolved IP count for .*|"
+        // the serial layer's
+        "serial Open success|serial full|unable to open the port .*|Comport Set Error|"
+        "Handle the error!|File handle is not a comm handle\\.|Write Error = .*");
     // A thread's end is reported between two slices of another thread, which may be in the
     // middle of writing a line; take the report out wherever it fell.
     static const std::regex threadEnd("gthread_exit [0-9]+\n");

@@ -3,12 +3,12 @@ package com.tolven.javax.microedition.io;
 import java.io.IOException;
 import java.io.InputStream;
 
-// The bytes a socket receives.
+// The bytes a socket (or another stream scheme) receives.
 public class InnerSocketInputStream extends InputStream {
-    private socket s;
+    private SocketModel s;
     private byte[] one = new byte[1];
 
-    InnerSocketInputStream(socket s) {
+    InnerSocketInputStream(SocketModel s) {
         this.s = s;
     }
 
@@ -42,7 +42,7 @@ public class InnerSocketInputStream extends InputStream {
         s = null;
     }
 
-    private socket streamOf() throws IOException {
+    private SocketModel streamOf() throws IOException {
         if (s == null) {
             throw new IOException("stream closed");
         }

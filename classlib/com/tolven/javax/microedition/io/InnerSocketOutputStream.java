@@ -3,12 +3,13 @@ package com.tolven.javax.microedition.io;
 import java.io.IOException;
 import java.io.OutputStream;
 
-// The bytes a socket sends; a write returns once all of them are sent.
+// The bytes a socket (or another stream scheme) sends; a write returns once all of them are
+// sent.
 public class InnerSocketOutputStream extends OutputStream {
-    private socket s;
+    private SocketModel s;
     private byte[] one = new byte[1];
 
-    InnerSocketOutputStream(socket s) {
+    InnerSocketOutputStream(SocketModel s) {
         this.s = s;
     }
 

@@ -67,6 +67,21 @@ public abstract class SocketModel implements Socket {
         throw new IOException("not support");
     }
 
+    // What the byte streams of a stream scheme (socket, comm) move through: bytes read into b
+    // (at least one; 0 when none came after all, read again; -1 at the end of the stream) and
+    // bytes taken of b (0 when none could be, send again).
+    int receive(byte[] b, int off, int len) throws IOException {
+        throw new IOException("not support InputStream");
+    }
+
+    int send(byte[] b, int off, int len) throws IOException {
+        throw new IOException("not support OutputStream");
+    }
+
+    int available() throws IOException {
+        return 0;
+    }
+
     // The decimal number of s (digits only, not empty), or -1.
     static int decimal(String s) {
         int n = s.length();

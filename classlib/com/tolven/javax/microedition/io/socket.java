@@ -8,7 +8,7 @@ import org.kwis.msf.io.Socket;
 // "socket:" connections: a TCP client, "//host:port" optionally followed by "/mode/timeout"
 // (mode r, w or rw; the timeout in ms for connecting, reading and writing, 0 none); an empty
 // host gives a server socket. A trailing ":wire" asks for the connection over the serial
-// port instead of the network (openWire).
+// stack instead of the network (openWire, SocketRequester).
 //
 // The streams move bytes through receive, send and available, and close through close: a
 // transport over another medium overrides those four.
@@ -110,9 +110,11 @@ public class socket extends SocketModel {
         return com.tolven.javax.microedition.io.host.getAddr(name);
     }
 
-    // The connection over the serial port; there is none without a serial transport.
+    // The connection over the serial stack.
     Socket openWire() throws IOException {
-        throw new IOException("cannot connect to " + host + ":" + port);
+        SocketRequester wire = new SocketRequester(this);
+        wire.open();
+        return wire;
     }
 
     public InputStream getInputStream() throws IOException {
