@@ -3,6 +3,7 @@
 // a program's package cannot shadow, debug and resource, and serial mode.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "tests/net/net_probe.h"
@@ -16,7 +17,11 @@ using namespace net_test;
 TEST(UrlFind, SchemesUrisAndTheirRefusals) {
     Peer echo = socatEcho();
     ASSERT_TRUE(echo.ready);
+    // In serial mode a socket wants the serial stack: with no device its open fails at once
+    // (a real port with no peer on it would never answer the connect).
+    setenv("HANDEMU_SERIAL", "/nonexistent/handemu-serial", 1);
     VmRunResult r = runNetProgram(NET_ARCHIVE, "net.Urls", std::to_string(echo.port));
+    unsetenv("HANDEMU_SERIAL");
     const std::string base = "socket://127.0.0.1:" + std::to_string(echo.port);
     const std::string url = "socket url://127.0.0.1:" + std::to_string(echo.port);
     const std::string iae = " -> java.lang.IllegalArgumentException: ";

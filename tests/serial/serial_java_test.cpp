@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -140,10 +142,24 @@ public:
         stop_ = true;
         thread_.join();
     }
-    std::vector<std::string> log;
-    std::string written;
+    // What the peer was asked, once it has heard `entries` requests (the last ones may still
+    // be on their way when the program has ended), and the bytes written to its stream.
+    std::vector<std::string> log(size_t entries) {
+        std::unique_lock lock(mutex_);
+        heard_.wait_for(lock, 10s, [&] { return log_.size() >= entries; });
+        return log_;
+    }
+    std::string written() {
+        std::lock_guard lock(mutex_);
+        return written_;
+    }
 
 private:
+    void note(const std::string& entry) {
+        std::lock_guard lock(mutex_);
+        log_.push_back(entry);
+        heard_.notify_all();
+    }
     void answer(const std::string& payload) { pty_.send(frame(payload)); }
     void handle(const std::string& p) {
         const uint32_t cmd = wordAt(p, 0), type = wordAt(p, 4), fd = wordAt(p, 8),
@@ -151,15 +167,18 @@ private:
         switch (cmd) {
         case 11: {
             const std::string host = p.substr(24, wordAt(p, 20));
-            log.push_back("connect " + std::string(type ? "tcp " : "udp ") + host + ":" +
-                          std::to_string(wordAt(p, 16)));
+            note("connect " + std::string(type ? "tcp " : "udp ") + host + ":" +
+                 std::to_string(wordAt(p, 16)));
             answer(words({11, type, fd, host == "refused.example" ? ~0u : (type ? 7u : 8u)}));
             break;
         }
         case 13: {
             // It takes at most 7 bytes at once: the stream sends the rest again.
             const uint32_t taken = std::min<uint32_t>(wordAt(p, 16), 7);
-            written += p.substr(20, taken);
+            {
+                std::lock_guard lock(mutex_);
+                written_ += p.substr(20, taken);
+            }
             answer(words({13, type, fd, pcfd, taken}));
             break;
         }
@@ -178,8 +197,7 @@ private:
             char address[32];
             std::snprintf(address, sizeof address, "%d.%d.%d.%d:%d", uint8_t(to[0]), uint8_t(to[1]),
                           uint8_t(to[2]), uint8_t(to[3]), uint8_t(to[4]) << 8 | uint8_t(to[5]));
-            log.push_back("datagram \"" + p.substr(26) + "\" to " + address + " on " +
-                          std::to_string(pcfd));
+            note("datagram \"" + p.substr(26) + "\" to " + address + " on " + std::to_string(pcfd));
             answer(words({18, type, fd, pcfd, wordAt(p, 16)}));
             break;
         }
@@ -187,8 +205,8 @@ private:
             answer(words({17, type, fd, pcfd, 4},
                          std::string("\x0a\x00\x00\x01\x13\x88", 6) + "pong"));
             break;
-        case 14: log.push_back("close " + std::to_string(pcfd)); break;
-        default: log.push_back("unknown " + std::to_string(cmd)); break;
+        case 14: note("close " + std::to_string(pcfd)); break;
+        default: note("unknown " + std::to_string(cmd)); break;
         }
     }
     void run() {
@@ -207,29 +225,28 @@ private:
         }
     }
     const Pty& pty_;
+    std::mutex mutex_;
+    std::condition_variable heard_;
+    std::vector<std::string> log_;
+    std::string written_;
     std::string reply_ = "HTTP/1.0 200 OK\r\n\r\nhello over the wire";
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
 
+// URL.find with ":wire", then in serial mode, where plain socket and datagram URIs get it.
 TEST_F(JavaSerial, WireSocketsAndDatagramsRunOverTheSerialStack) {
-    std::vector<std::string> log;
-    std::string written;
-    {
-        WirePeer peer(pty);
-        VmRunResult r = run("wire");
-        EXPECT_EQ(programOutput(r.console),
-                  "socket url://example.org:80:wire\n"
-                  "read 38 to the end (-1): HTTP/1.0 200 OK\r\n\r\nhello over the wire\n"
-                  "socket url://refused.example:81:wire\n"
-                  "refused cannot connect to refused.example:81\n"
-                  "datagram pong from //10.0.0.1:5000\n"
-                  "in use 0, port open false\n")
-            << r.console;
-        log = peer.log;
-        written = peer.written;
-    }
-    EXPECT_EQ(written, "GET / HTTP/1.0\r\n\r\n");
+    WirePeer peer(pty);
+    VmRunResult r = run("wire");
+    EXPECT_EQ(programOutput(r.console),
+              "socket url://example.org:80:wire\n"
+              "read 38 to the end (-1): HTTP/1.0 200 OK\r\n\r\nhello over the wire\n"
+              "socket url://refused.example:81:wire\n"
+              "refused org.kwis.msf.io.SchemeNotFoundException: can't find socket for "
+              "socket://refused.example:81\n"
+              "datagram pong from //10.0.0.1:5000\n"
+              "in use 0, port open false\n")
+        << r.console;
     const std::vector<std::string> expected = {
         "connect tcp example.org:80",
         "close 7",
@@ -239,7 +256,8 @@ TEST_F(JavaSerial, WireSocketsAndDatagramsRunOverTheSerialStack) {
         "datagram \"to 2\" to 10.0.0.2:7 on 8",
         "close 8",
     };
-    EXPECT_EQ(log, expected);
+    EXPECT_EQ(peer.log(expected.size()), expected);
+    EXPECT_EQ(peer.written(), "GET / HTTP/1.0\r\n\r\n");
 }
 
 // What the decoder makes of payloads the frame test does not send, for target arrays of

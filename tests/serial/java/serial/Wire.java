@@ -1,17 +1,18 @@
 package serial;
 
-import com.tolven.javax.microedition.io.datagram;
-import com.tolven.javax.microedition.io.socket;
+import com.tolven.javax.microedition.io.ConnectionFactory;
 import java.io.IOException;
 import java.io.InputStream;
 import java.io.OutputStream;
 import org.kwis.msf.io.Message;
+import org.kwis.msf.io.Socket;
+import org.kwis.msf.io.URL;
 
-// Sockets and datagrams over the serial stack (":wire"), the test's peer at the other end of
-// the port running them.
+// Sockets and datagrams over the serial stack (":wire") through URL.find, the test's peer at
+// the other end of the port running them: one asked for by its URI, the others by serial mode.
 public class Wire {
     public static void main(String[] args) throws Exception {
-        socket s = (socket) new socket().parseURI("//example.org:80:wire");
+        Socket s = URL.find("socket://example.org:80:wire");
         OutputStream out = s.getOutputStream();
         InputStream in = s.getInputStream();
         out.write("GET / HTTP/1.0\r\n\r\n".getBytes());
@@ -23,13 +24,15 @@ public class Wire {
         }
         System.out.println("read " + text.length() + " to the end (" + n + "): " + text);
         s.close();
+        ConnectionFactory.toSerial(true);
         try {
-            new socket().parseURI("//refused.example:81:wire");
+            URL.find("socket://refused.example:81");
             System.out.println("refused connect returned");
         } catch (IOException e) {
-            System.out.println("refused " + e.getMessage());
+            System.out.println("refused " + e);
         }
-        datagram d = (datagram) new datagram().parseURI("//10.0.0.1:5000:wire");
+        Socket d = URL.find("datagram://10.0.0.1:5000");
+        ConnectionFactory.toSerial(false);
         d.send(new Message("ping".getBytes()));
         d.send(new Message("//10.0.0.2:7", "to 2".getBytes(), 0, 4));
         Message m = new Message(new byte[16]);

@@ -125,7 +125,8 @@ public class datagram extends SocketModel {
                 a = a.substring(9);
             }
             int colon = a.lastIndexOf(':');
-            int dots = colon < 2 ? -1 : dotted(a.substring(2, colon));
+            int dots = colon < 2 ? -1
+                : com.tolven.javax.microedition.io.host.convert(a.substring(2, colon));
             int number = colon < 2 ? -1 : decimal(a.substring(colon + 1));
             if (!a.startsWith("//") || dots == -1 || number <= 0 || number > 65535) {
                 throw new IllegalArgumentException("bad address " + a);
