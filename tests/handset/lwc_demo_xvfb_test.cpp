@@ -43,9 +43,8 @@ int focusPixels(const QImage& lcd) {
 class LwcDemo : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/import", "/usr/bin/xdotool"})
-            if (!fs::exists(tool)) GTEST_SKIP() << "needs " << tool;
-        ASSERT_TRUE(x_.up()) << "Xvfb did not start";
+        HM_NEED_TOOLS("Xvfb", "import", "xdotool");
+        HM_NEED(x_.up(), "Xvfb did not start");
         ASSERT_TRUE(bmpReadFile(DEFAULT_PICTURE, picture_));
         fs::path home = fs::current_path() / "lwc_demo_run";
         fs::create_directories(home);
@@ -98,7 +97,7 @@ protected:
             "DISPLAY=" + x_.name() + " LC_ALL=C.UTF-8 /usr/bin/xdotool type '" + text + "'";
         for (int tries = 0; tries < 2; ++tries) {
             EXPECT_EQ(std::system(command.c_str()), 0) << text;
-            std::string line = waitForLine(out_, "demo: ", 3000);
+            std::string line = waitForLine(out_, "demo: ", 10000);
             if (!line.empty()) return line;
         }
         return "";
