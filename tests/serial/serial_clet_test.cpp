@@ -2,7 +2,7 @@
 // dispatcher), with the test as the peer on a pseudo-terminal: reads and writes with their
 // callbacks, the peer's XOFF and XON, an overflow; several programs with their handles, the
 // exit wait and the serial right; and Handemu itself against socat's linked pair, where stty
-// sees the line settings the Clet asked for.
+// sees the line settings the Clet asked for and a Java socket runs over the serial stack.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +14,7 @@
 #include "handset/services/fs.h"
 #include "tests/serial/pty.h"
 #include "tests/serial/serial_probe.h"
+#include "tests/serial/wire_peer.h"
 #include "tests/vm/vm_run.h"
 
 namespace {
@@ -194,14 +195,28 @@ TEST(SerialHandemu, CommAndTheCletTalkToThePeerOverSocatWithTheLineTheyAskFor) {
     }
     ASSERT_TRUE(printed(emu, "java wrote")) << emu.stdoutText();
     EXPECT_EQ(Pty::readFd(peer, 10, 10s), "java hello");
-    send("java world");
-    EXPECT_EQ(emu.waitExit(20s), 0) << emu.stdoutText();
+    std::vector<std::string> asked;
+    std::string written;
+    {
+        // Then the serial stack's peer answers a socket of the Jlet over the line.
+        WirePeer wire(peer);
+        send("java world");
+        EXPECT_EQ(emu.waitExit(20s), 0) << emu.stdoutText();
+        asked = wire.log(2);
+        written = wire.written();
+    }
     const std::string out = programOutput(emu.stdoutText());
     EXPECT_NE(out.find("clet read 0 \"clet world\"\nclet close 0\n"
                        "clet open 0 with baudrate=57600,flow=software\n"),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find("java read java world\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("java read java world\n"
+                       "socket url://example.org:80:wire\n"
+                       "wire read 38, hello over the wire\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(asked, (std::vector<std::string>{"connect tcp example.org:80", "close 7"}));
+    EXPECT_EQ(written, "GET / HTTP/1.0\r\n\r\n");
     close(peer);
     std::system(("rm -rf " + dir).c_str());
 }

@@ -1,15 +1,17 @@
 package cserial;
 
-import com.tolven.javax.microedition.io.comm;
 import java.io.IOException;
 import java.io.InputStream;
 import java.io.OutputStream;
+import org.kwis.msf.io.Socket;
+import org.kwis.msf.io.URL;
 import org.kwis.msp.lcdui.Display;
 import org.kwis.msp.lcdui.Jlet;
 import org.kwis.msp.lcdui.JletEventListener;
 
 // A Jlet whose serial work is done by the test Clet: it hands every serial event (4099) to
-// the Clet's dispatcher. In the "handemu" case the Jlet then talks over comm itself.
+// the Clet's dispatcher. In the "handemu" case the Jlet then talks over comm itself, and
+// through a socket over the serial stack.
 public class SerialJlet extends Jlet implements JletEventListener {
     static final int CLET_SERIAL_EVENT = 4099;
     private String what;
@@ -39,8 +41,9 @@ public class SerialJlet extends Jlet implements JletEventListener {
                 public void run() {
                     try {
                         overComm();
+                        overWire();
                     } catch (IOException e) {
-                        System.out.println("comm " + e);
+                        System.out.println("java " + e);
                     }
                     notifyDestroyed();
                 }
@@ -51,7 +54,7 @@ public class SerialJlet extends Jlet implements JletEventListener {
     }
 
     static void overComm() throws IOException {
-        comm c = (comm) new comm().parseURI("1");
+        Socket c = URL.find("comm:1");
         OutputStream out = c.getOutputStream();
         InputStream in = c.getInputStream();
         out.write("java hello".getBytes());
@@ -63,6 +66,21 @@ public class SerialJlet extends Jlet implements JletEventListener {
         }
         System.out.println("java read " + new String(b));
         c.close();
+    }
+
+    static void overWire() throws IOException {
+        Socket s = URL.find("socket://example.org:80:wire");
+        s.getOutputStream().write("GET / HTTP/1.0\r\n\r\n".getBytes());
+        InputStream in = s.getInputStream();
+        StringBuffer text = new StringBuffer();
+        byte[] b = new byte[64];
+        for (int n; (n = in.read(b, 0, b.length)) > 0;) {
+            text.append(new String(b, 0, n));
+        }
+        s.close();
+        String body = text.toString();
+        System.out.println("wire read " + body.length() + ", "
+                           + body.substring(body.indexOf("\r\n\r\n") + 4));
     }
 
     protected void destroyApp(boolean unconditional) {
