@@ -11,7 +11,6 @@
 #include <cstring>
 #include <iterator>
 
-
 namespace {
 
 // Table entry layout (32 bits):
@@ -267,7 +266,7 @@ inline uint64_t lowBits(uint64_t v, unsigned n) {
 // Short periods are repeated from a register rather than reloaded from the bytes just
 // stored: a load that partly overlaps a recent store stalls until that store is written.
 __attribute__((always_inline)) inline void copyMatchFast(uint8_t* out, size_t distance,
-                                                      unsigned length) {
+                                                         unsigned length) {
     const uint8_t* src = out - distance;
     uint8_t* end = out + length;
     if (distance >= 16) {
@@ -546,6 +545,10 @@ public:
         if (read_) in_ = inEnd_ = stage_;
     }
 
+    // Stops once the output is full instead of failing, and then reads no more input.
+    void stopWhenFull() { prefix_ = true; }
+    size_t written() const { return size_t(out_ - outBegin_); }
+
     InflateError run() {
         for (bool last = false; !last;) {
             if (!need(3)) return InflateError::InputExhausted;
@@ -565,8 +568,9 @@ public:
                 break;
             default: return InflateError::InvalidBlockType;
             }
-            if (error != InflateError::None) return error;
+            if (error != InflateError::None || full_) return error;
         }
+        if (prefix_) return InflateError::None;
         if (consumedBytes() != inputLength_) return InflateError::InputBits;
         if (out_ != outEnd_) return InflateError::OutputBits;
         return InflateError::None;
@@ -644,6 +648,10 @@ private:
         in_ += 4;
         if ((len ^ nlen) != 0xFFFF) return InflateError::BadLengthField;
         if (len > inputLength_ - consumedBytes()) return InflateError::InputOverflow;
+        if (prefix_ && len >= size_t(outEnd_ - out_)) {
+            len = unsigned(outEnd_ - out_);
+            full_ = true;
+        }
         if (len > size_t(outEnd_ - out_)) return InflateError::OutputOverflow;
         while (len > 0) {
             if (in_ == inEnd_ && !pull()) return InflateError::InputExhausted;
@@ -752,10 +760,10 @@ private:
         blockDone_ = false;
         for (;;) {
             if (read_ && size_t(inEnd_ - in_) < kInputMargin) pull();
-            bool fast =
-                size_t(inEnd_ - in_) >= kInputMargin && size_t(outEnd_ - out_) >= kOutputMargin;
+            bool fast = !prefix_ && size_t(inEnd_ - in_) >= kInputMargin &&
+                        size_t(outEnd_ - out_) >= kOutputMargin;
             InflateError error = fast ? fastLoop(litlen, dist) : slowStep(litlen, dist);
-            if (error != InflateError::None || blockDone_) return error;
+            if (error != InflateError::None || blockDone_ || full_) return error;
         }
     }
 
@@ -763,8 +771,8 @@ private:
     // of the block.
     InflateError fastLoop(const uint32_t* litlen, const uint32_t* dist) {
         FastState st{in_, bitBuffer_, bitsLeft_, out_, false};
-        InflateError error = fastDecoder()(st, inEnd_ - kInputMargin, outBegin_, outEnd_, litlen,
-                                           dist);
+        InflateError error =
+            fastDecoder()(st, inEnd_ - kInputMargin, outBegin_, outEnd_, litlen, dist);
         in_ = st.in;
         bitBuffer_ = st.bits;
         bitsLeft_ = st.left;
@@ -785,6 +793,7 @@ private:
             if (out_ == outEnd_) return InflateError::OutputFull;
             take(entry & 0xFF);
             *out_++ = uint8_t(entry >> 16);
+            full_ = prefix_ && out_ == outEnd_;
             return InflateError::None;
         }
         if (entry & kExceptional) {
@@ -813,6 +822,10 @@ private:
         size_t distance =
             (entry >> 16) + size_t(lowBits(saved, entry & 0xFF) >> ((entry >> 8) & 0xF));
         if (distance > size_t(out_ - outBegin_)) return InflateError::CopyUnderflow;
+        if (prefix_ && length >= size_t(outEnd_ - out_)) {
+            length = unsigned(outEnd_ - out_);
+            full_ = true;
+        }
         if (length > size_t(outEnd_ - out_)) return InflateError::OutputOverflow;
         const uint8_t* src = out_ - distance;
         for (unsigned i = 0; i < length; ++i) out_[i] = src[i];
@@ -834,6 +847,8 @@ private:
     uint8_t* out_;
     uint8_t* const outEnd_;
     bool blockDone_ = false;
+    bool prefix_ = false;
+    bool full_ = false; // a prefix run has filled the output
     uint32_t litlen_[kLitlenCapacity];
     uint32_t dist_[kDistCapacity];
     uint32_t precode_[kPrecodeCapacity];
@@ -873,4 +888,13 @@ InflateError inflateRawFrom(InflateReader read, void* context, size_t inputLengt
                             size_t outputLength) {
     Inflater inflater(nullptr, inputLength, read, context, output, outputLength);
     return inflater.run();
+}
+
+InflateError inflateRawPrefixFrom(InflateReader read, void* context, size_t inputLength,
+                                  uint8_t* output, size_t outputLength, size_t* written) {
+    Inflater inflater(nullptr, inputLength, read, context, output, outputLength);
+    inflater.stopWhenFull();
+    InflateError error = outputLength == 0 ? InflateError::None : inflater.run();
+    *written = inflater.written();
+    return error;
 }

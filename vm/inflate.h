@@ -23,10 +23,10 @@ enum class InflateError : uint8_t {
     IncompleteCode,       // code space left unused (other than one code of length 1)
     MissingEndOfBlock,    // dynamic literal/length code without symbol 256
     // Silent failures: no console text.
-    InputExhausted,    // the stream runs past the input
-    TooManyLengths,    // HLIT + HDIST above 318
-    InvalidCode,       // a bit pattern that is no code
-    OutputFull,        // a literal with the output already full
+    InputExhausted, // the stream runs past the input
+    TooManyLengths, // HLIT + HDIST above 318
+    InvalidCode,    // a bit pattern that is no code
+    OutputFull,     // a literal with the output already full
 };
 
 // The console text of an error ("Invalid BTYPE\n"), or nullptr for the silent ones.
@@ -45,3 +45,8 @@ InflateError inflateRaw(const uint8_t* input, size_t inputLength, uint8_t* outpu
 // in all.
 InflateError inflateRawFrom(InflateReader read, void* context, size_t inputLength, uint8_t* output,
                             size_t outputLength);
+
+// The first outputLength bytes of the stream (fewer when it ends first; *written says how
+// many), reading no more input than they need and checking nothing past them.
+InflateError inflateRawPrefixFrom(InflateReader read, void* context, size_t inputLength,
+                                  uint8_t* output, size_t outputLength, size_t* written);

@@ -17,6 +17,10 @@ constexpr uint32_t kLocalSignature = 0x04034B50;
 constexpr size_t kEndSize = 22;
 constexpr size_t kCentralSize = 46;
 constexpr size_t kLocalSize = 30;
+constexpr uint32_t kZip64LocatorSignature = 0x07064B50;
+constexpr uint32_t kZip64EndSignature = 0x06064B50;
+constexpr size_t kZip64LocatorSize = 20;
+constexpr size_t kZip64EndSize = 56;
 constexpr size_t kMaxComment = 0xFFFF;
 constexpr uint16_t kFlagEncrypted = 0x0001;
 constexpr uint16_t kFlagStrongEncryption = 0x0040;
@@ -26,6 +30,43 @@ inline uint16_t u16(const uint8_t* p) {
 }
 inline uint32_t u32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline uint64_t u64(const uint8_t* p) {
+    return uint64_t(u32(p)) | uint64_t(u32(p + 4)) << 32;
+}
+
+// Compressed bytes of a member pulled from the file a piece at a time.
+struct FileSource {
+    int fd;
+    uint64_t offset;
+    bool failed = false;
+};
+size_t readSource(void* context, uint8_t* buffer, size_t capacity) {
+    auto* source = static_cast<FileSource*>(context);
+    for (;;) {
+        ssize_t n = pread(source->fd, buffer, capacity, off_t(source->offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            source->failed = true;
+            return 0;
+        }
+        source->offset += uint64_t(n);
+        return size_t(n);
+    }
+}
+
+// Bytes of a member in memory.
+struct MemorySource {
+    const uint8_t* at;
+    size_t left;
+};
+size_t readMemory(void* context, uint8_t* buffer, size_t capacity) {
+    auto* source = static_cast<MemorySource*>(context);
+    size_t n = std::min(capacity, source->left);
+    memcpy(buffer, source->at, n);
+    source->at += n;
+    source->left -= n;
+    return n;
 }
 
 struct CrcTables {
@@ -55,6 +96,32 @@ uint32_t zipCrc32(uint32_t crc, const uint8_t* data, size_t size) {
     }
     for (; size > 0; --size) c = kCrc.t[0][(c ^ *data++) & 0xFF] ^ (c >> 8);
     return ~c;
+}
+
+const char* zipErrorText(ZipError error) {
+    switch (error) {
+    case ZipError::None: return "no error";
+    case ZipError::NoEndRecord: return "no ZIP end record: not a JAR archive, or a truncated one";
+    case ZipError::EmptyFile: return "the file is empty";
+    case ZipError::Unsupported: return "a split or ZIP64 archive beyond 4 GB is not supported";
+    case ZipError::TooManyEntries: return "more than 65,535 members";
+    case ZipError::BadDirectory: return "the central directory is damaged";
+    case ZipError::ReadFailed: return "the file cannot be read, or ends early";
+    case ZipError::NoMemory: return "no memory to read it";
+    case ZipError::NotFound: return "no such member";
+    case ZipError::BadLocalHeader: return "a member's local header is damaged";
+    case ZipError::UnsupportedMethod: return "a member's compression method is not supported";
+    case ZipError::Encrypted: return "a member is encrypted";
+    case ZipError::SizeMismatch: return "a member's sizes do not agree";
+    case ZipError::CorruptData: return "a member's compressed data is damaged";
+    case ZipError::BadCrc: return "a member's CRC-32 does not match its data";
+    }
+    return "unknown error";
+}
+
+ZipError ZipArchive::refuse(ZipError error, std::string text) const {
+    detail_ = std::move(text);
+    return error;
 }
 
 ZipArchive ZipArchive::overFile(int fd) {
@@ -100,6 +167,8 @@ bool ZipArchive::readAt(uint64_t offset, void* buffer, size_t size) const {
 
 ZipError ZipArchive::open() {
     open_ = false;
+    detail_.clear();
+    if (size_ == 0) return ZipError::EmptyFile;
     if (size_ < kEndSize) return ZipError::NoEndRecord;
     size_t tail = size_t(std::min<uint64_t>(size_, kEndSize + kMaxComment));
     std::vector<uint8_t> buffer;
@@ -125,16 +194,52 @@ ZipError ZipArchive::open() {
     uint16_t disk = u16(end + 4), directoryDisk = u16(end + 6);
     uint16_t entriesHere = u16(end + 8), entries = u16(end + 10);
     uint32_t directorySize = u32(end + 12), directoryOffset = u32(end + 16);
-    if (entries == 0xFFFF || directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF)
-        return ZipError::Unsupported;
-    if (disk != 0 || directoryDisk != 0 || entriesHere != entries) return ZipError::Unsupported;
-    if (uint64_t(directoryOffset) + directorySize > endOffset) return ZipError::BadDirectory;
-    if (uint64_t(entries) * kCentralSize > directorySize) return ZipError::BadDirectory;
-
+    if (disk != 0 || directoryDisk != 0 || entriesHere != entries)
+        return refuse(ZipError::Unsupported, "the archive is split into parts");
     directoryOffset_ = directoryOffset;
     directorySize_ = directorySize;
     entryCount_ = entries;
+    // A field at its largest may stand for a ZIP64 value, or be just that value: 65,535
+    // members fit the plain record.
+    if (entries == 0xFFFF || directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF) {
+        if (ZipError error = readZip64End(endOffset); error != ZipError::None) return error;
+    }
+    if (uint64_t(directoryOffset_) + directorySize_ > endOffset)
+        return refuse(ZipError::BadDirectory, "the directory lies outside the file");
+    if (uint64_t(entryCount_) * kCentralSize > directorySize_)
+        return refuse(ZipError::BadDirectory,
+                      "the end record counts more members than the directory holds");
     open_ = true;
+    return ZipError::None;
+}
+
+ZipError ZipArchive::readZip64End(uint64_t endOffset) {
+    uint8_t locator[kZip64LocatorSize];
+    if (endOffset < kZip64LocatorSize ||
+        !readAt(endOffset - kZip64LocatorSize, locator, sizeof locator) ||
+        u32(locator) != kZip64LocatorSignature) {
+        if (directorySize_ == 0xFFFFFFFF || directoryOffset_ == 0xFFFFFFFF)
+            return refuse(ZipError::Unsupported, "ZIP64 sizes without a ZIP64 end record");
+        return ZipError::None; // exactly 65,535 members
+    }
+    uint64_t recordOffset = u64(locator + 8);
+    uint8_t record[kZip64EndSize];
+    if (u32(locator + 4) != 0 || u32(locator + 16) > 1 ||
+        recordOffset > endOffset - kZip64LocatorSize - kZip64EndSize ||
+        !readAt(recordOffset, record, sizeof record) || u32(record) != kZip64EndSignature)
+        return refuse(ZipError::BadDirectory, "the ZIP64 end record is damaged");
+    uint64_t entriesHere = u64(record + 24), entries = u64(record + 32);
+    uint64_t directorySize = u64(record + 40), directoryOffset = u64(record + 48);
+    if (u32(record + 16) != 0 || u32(record + 20) != 0 || entriesHere != entries)
+        return refuse(ZipError::Unsupported, "the archive is split into parts");
+    if (entries > kZipMaxEntries) return ZipError::TooManyEntries;
+    if (directorySize >= 0xFFFFFFFF || directoryOffset >= 0xFFFFFFFF)
+        return refuse(ZipError::Unsupported, "the directory lies beyond 4 GB");
+    if (directoryOffset + directorySize > recordOffset)
+        return refuse(ZipError::BadDirectory, "the directory lies outside the file");
+    directoryOffset_ = directoryOffset;
+    directorySize_ = uint32_t(directorySize);
+    entryCount_ = uint32_t(entries);
     return ZipError::None;
 }
 
@@ -149,9 +254,13 @@ ZipError ZipArchive::forEachEntry(const Visitor& visit) const {
     for (int pass = 0; pass < 2; ++pass) {
         size_t at = 0;
         for (uint32_t i = 0; i < entryCount_; ++i) {
-            if (directorySize_ - at < kCentralSize) return ZipError::BadDirectory;
+            auto bad = [&](const char* what) {
+                return refuse(ZipError::BadDirectory,
+                              "central directory record " + std::to_string(i + 1) + ": " + what);
+            };
+            if (directorySize_ - at < kCentralSize) return bad("it runs past the directory");
             const uint8_t* r = directory.get() + at;
-            if (u32(r) != kCentralSignature) return ZipError::BadDirectory;
+            if (u32(r) != kCentralSignature) return bad("no record signature");
             ZipMember m;
             m.flags = u16(r + 8);
             m.method = u16(r + 10);
@@ -162,16 +271,19 @@ ZipError ZipArchive::forEachEntry(const Visitor& visit) const {
             size_t variable = nameLength + u16(r + 30) + u16(r + 32);
             uint16_t startDisk = u16(r + 34);
             m.localHeaderOffset = u32(r + 42);
-            if (directorySize_ - at - kCentralSize < variable) return ZipError::BadDirectory;
+            if (directorySize_ - at - kCentralSize < variable)
+                return bad("its name, extra field or comment runs past the directory");
             if (m.compressedSize == 0xFFFFFFFF || m.uncompressedSize == 0xFFFFFFFF ||
                 m.localHeaderOffset == 0xFFFFFFFF || startDisk != 0)
-                return ZipError::Unsupported;
+                return refuse(ZipError::Unsupported, "central directory record " +
+                                                         std::to_string(i + 1) +
+                                                         ": ZIP64 sizes or another disk");
             // The member's local header and data lie before the directory.
             if (uint64_t(m.localHeaderOffset) + kLocalSize + nameLength + m.compressedSize >
                 directoryOffset_)
-                return ZipError::BadDirectory;
+                return bad("its member lies past the start of the directory");
             std::string_view name(reinterpret_cast<const char*>(r + kCentralSize), nameLength);
-            if (name.find('\0') != std::string_view::npos) return ZipError::BadDirectory;
+            if (name.find('\0') != std::string_view::npos) return bad("its name holds a NUL");
             at += kCentralSize + variable;
             if (pass == 1 && !visit(name, m)) break;
         }
@@ -179,13 +291,11 @@ ZipError ZipArchive::forEachEntry(const Visitor& visit) const {
     return ZipError::None;
 }
 
-ZipError ZipArchive::read(const ZipMember& member, std::string_view name, uint8_t* output,
-                          size_t outputSize, InflateError* inflateError) const {
+ZipError ZipArchive::dataOffset(const ZipMember& member, std::string_view name,
+                                uint64_t* offset) const {
     if (!open_) return ZipError::NoEndRecord;
     if (member.flags & (kFlagEncrypted | kFlagStrongEncryption)) return ZipError::Encrypted;
     if (member.method != 0 && member.method != 8) return ZipError::UnsupportedMethod;
-    if (outputSize != member.uncompressedSize) return ZipError::SizeMismatch;
-
     uint8_t local[kLocalSize];
     if (!readAt(member.localHeaderOffset, local, kLocalSize)) return ZipError::ReadFailed;
     if (u32(local) != kLocalSignature || u16(local + 8) != member.method)
@@ -202,26 +312,60 @@ ZipError ZipArchive::read(const ZipMember& member, std::string_view name, uint8_
             return ZipError::ReadFailed;
         if (memcmp(localName, name.data() + done, n) != 0) return ZipError::BadLocalHeader;
     }
+    if (member.method == 0 && member.compressedSize != member.uncompressedSize)
+        return ZipError::SizeMismatch;
+    *offset = dataOffset;
+    return ZipError::None;
+}
+
+ZipError ZipArchive::read(const ZipMember& member, std::string_view name, uint8_t* output,
+                          size_t outputSize, InflateError* inflateError) const {
+    if (!open_) return ZipError::NoEndRecord;
+    if (outputSize != member.uncompressedSize &&
+        !(member.flags & (kFlagEncrypted | kFlagStrongEncryption)) &&
+        (member.method == 0 || member.method == 8))
+        return ZipError::SizeMismatch;
+    uint64_t dataOffset = 0;
+    if (ZipError error = this->dataOffset(member, name, &dataOffset); error != ZipError::None)
+        return error;
 
     if (member.method == 0) {
-        if (member.compressedSize != member.uncompressedSize) return ZipError::SizeMismatch;
         if (!readAt(dataOffset, output, outputSize)) return ZipError::ReadFailed;
     } else {
-        const uint8_t* compressed;
-        std::unique_ptr<uint8_t[]> buffer;
+        // The compressed bytes are pulled through a small stage, never held whole.
+        InflateError error;
         if (memory_) {
-            compressed = memory_ + dataOffset;
+            error = inflateRaw(memory_ + dataOffset, member.compressedSize, output, outputSize);
         } else {
-            buffer.reset(new (std::nothrow) uint8_t[member.compressedSize + 1]);
-            if (!buffer) return ZipError::NoMemory;
-            if (!readAt(dataOffset, buffer.get(), member.compressedSize))
-                return ZipError::ReadFailed;
-            compressed = buffer.get();
+            FileSource source{fd_, dataOffset};
+            error = inflateRawFrom(readSource, &source, member.compressedSize, output, outputSize);
+            if (source.failed && error != InflateError::None) return ZipError::ReadFailed;
         }
-        InflateError error = inflateRaw(compressed, member.compressedSize, output, outputSize);
         if (inflateError) *inflateError = error;
         if (error != InflateError::None) return ZipError::CorruptData;
     }
     if (zipCrc32(0, output, outputSize) != member.crc32) return ZipError::BadCrc;
     return ZipError::None;
+}
+
+ZipError ZipArchive::readPrefix(const ZipMember& member, std::string_view name, uint8_t* output,
+                                size_t outputSize) const {
+    uint64_t dataOffset = 0;
+    if (ZipError error = this->dataOffset(member, name, &dataOffset); error != ZipError::None)
+        return error;
+    size_t want = std::min<size_t>(outputSize, member.uncompressedSize);
+    if (member.method == 0)
+        return readAt(dataOffset, output, want) ? ZipError::None : ZipError::ReadFailed;
+    size_t written = 0;
+    InflateError error;
+    if (memory_) {
+        MemorySource source{memory_ + dataOffset, member.compressedSize};
+        error = inflateRawPrefixFrom(readMemory, &source, member.compressedSize, output, want,
+                                     &written);
+    } else {
+        FileSource source{fd_, dataOffset};
+        error = inflateRawPrefixFrom(readSource, &source, member.compressedSize, output, want,
+                                     &written);
+    }
+    return error == InflateError::None && written == want ? ZipError::None : ZipError::CorruptData;
 }

@@ -1,5 +1,6 @@
 #include "tests/vm/deflate_corpus.h"
 #include "tests/vm/shell_command.h"
+#include "tests/vm/test_archive.h"
 #include "vm/zip.h"
 
 #include <fcntl.h>
@@ -15,95 +16,13 @@ using namespace deflate_test;
 
 namespace {
 
-void put16(Bytes& b, uint32_t v) {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-void put32(Bytes& b, uint32_t v) {
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
-}
-uint32_t get32(const Bytes& b, size_t at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
-}
-void set16(Bytes& b, size_t at, uint32_t v) {
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
-}
-void set32(Bytes& b, size_t at, uint32_t v) {
-    set16(b, at, v & 0xFFFF);
-    set16(b, at + 2, v >> 16);
-}
-
-// A small archive writer whose output the tests then break in chosen places.
-struct TestArchive {
-    struct Entry {
-        std::string name;
-        Bytes data;
-        uint16_t method = 8;
-    };
-    std::vector<Entry> entries;
-    std::string comment;
-
-    // Offsets of the parts, filled by build().
-    std::vector<size_t> localOffsets, centralOffsets;
-    size_t directoryOffset = 0, endOffset = 0;
-
-    Bytes build() {
-        Bytes out;
-        localOffsets.clear();
-        centralOffsets.clear();
-        std::vector<Bytes> packed;
-        for (const Entry& e : entries) {
-            packed.push_back(e.method == 8 ? zlibDeflate(e.data, 6) : e.data);
-            localOffsets.push_back(out.size());
-            put32(out, 0x04034B50);
-            put16(out, 20);
-            put16(out, 0);
-            put16(out, e.method);
-            put32(out, 0);
-            put32(out, zipCrc32(0, e.data.data(), e.data.size()));
-            put32(out, uint32_t(packed.back().size()));
-            put32(out, uint32_t(e.data.size()));
-            put16(out, uint32_t(e.name.size()));
-            put16(out, 0);
-            out.insert(out.end(), e.name.begin(), e.name.end());
-            out.insert(out.end(), packed.back().begin(), packed.back().end());
-        }
-        directoryOffset = out.size();
-        for (size_t i = 0; i < entries.size(); ++i) {
-            const Entry& e = entries[i];
-            centralOffsets.push_back(out.size());
-            put32(out, 0x02014B50);
-            put16(out, 20);
-            put16(out, 20);
-            put16(out, 0);
-            put16(out, e.method);
-            put32(out, 0);
-            put32(out, zipCrc32(0, e.data.data(), e.data.size()));
-            put32(out, uint32_t(packed[i].size()));
-            put32(out, uint32_t(e.data.size()));
-            put16(out, uint32_t(e.name.size()));
-            put16(out, 0);
-            put16(out, 0);
-            put16(out, 0);
-            put16(out, 0);
-            put32(out, 0);
-            put32(out, uint32_t(localOffsets[i]));
-            out.insert(out.end(), e.name.begin(), e.name.end());
-        }
-        endOffset = out.size();
-        put32(out, 0x06054B50);
-        put16(out, 0);
-        put16(out, 0);
-        put16(out, uint32_t(entries.size()));
-        put16(out, uint32_t(entries.size()));
-        put32(out, uint32_t(endOffset - directoryOffset));
-        put32(out, uint32_t(directoryOffset));
-        put16(out, uint32_t(comment.size()));
-        out.insert(out.end(), comment.begin(), comment.end());
-        return out;
+struct TempDir {
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "zip-test-XXXXXX").string();
+        path = mkdtemp(pattern.data());
     }
+    ~TempDir() { fs::remove_all(path); }
+    fs::path path;
 };
 
 TestArchive sampleArchive() {
@@ -280,6 +199,89 @@ TEST(ZipArchiveRead, HostileArchivesAreRefused) {
     }
 }
 
+// A prefix reads only as far as it needs: data broken further on does not matter to it.
+TEST(ZipArchiveRead, APrefixReadsOnlyWhatItNeeds) {
+    Bytes text;
+    for (int i = 0; i < 4000; ++i) text.push_back(uint8_t("prefix "[i % 7] + i / 700));
+    for (uint16_t method : {uint16_t(0), uint16_t(8)}) {
+        SCOPED_TRACE(method);
+        TestArchive a;
+        a.entries.push_back({"client.dll", text, method});
+        Bytes bytes = a.build();
+        ZipArchive zip = ZipArchive::overMemory(bytes.data(), bytes.size());
+        ASSERT_EQ(zip.open(), ZipError::None);
+        ZipMember m;
+        ASSERT_EQ(findMember(zip, "client.dll", &m), ZipError::None);
+        // Breaks the last bytes of the data: the whole read fails, the prefix does not.
+        size_t end = a.localOffsets[0] + 30 + 10 + m.compressedSize;
+        for (size_t i = end - 8; i < end; ++i) bytes[i] ^= 0x5A;
+        Bytes whole(m.uncompressedSize);
+        EXPECT_NE(zip.read(m, "client.dll", whole.data(), whole.size()), ZipError::None);
+        for (size_t n : {size_t(1), size_t(64), size_t(300)}) {
+            Bytes head(n);
+            ASSERT_EQ(zip.readPrefix(m, "client.dll", head.data(), n), ZipError::None) << n;
+            EXPECT_TRUE(std::equal(head.begin(), head.end(), text.begin())) << n;
+        }
+    }
+}
+
+// 65,535 members fit the plain end record; more need ZIP64, whose counts are read and refused.
+TEST(ZipArchiveFile, MemberCountsAtTheLimit) {
+    TempDir dir;
+    for (int count : {65535, 65536}) {
+        SCOPED_TRACE(count);
+        fs::path file = dir.path / ("m" + std::to_string(count) + ".zip");
+        // Python's zipfile writes what archivers write at these counts.
+        shellOutput("python3 -c \"import zipfile\n"
+                    "with zipfile.ZipFile('" +
+                    file.string() +
+                    "', 'w') as z:\n"
+                    "    for i in range(" +
+                    std::to_string(count) + "): z.writestr('m%d' % i, b'x')\"");
+        int fd = open(file.c_str(), O_RDONLY);
+        ZipArchive zip = ZipArchive::overFile(fd);
+        if (count == 65535) {
+            ASSERT_EQ(zip.open(), ZipError::None);
+            EXPECT_EQ(zip.entryCount(), 65535u);
+            uint32_t seen = 0;
+            EXPECT_EQ(zip.forEachEntry([&](std::string_view, const ZipMember&) {
+                ++seen;
+                return true;
+            }),
+                      ZipError::None);
+            EXPECT_EQ(seen, 65535u);
+        } else {
+            EXPECT_EQ(zip.open(), ZipError::TooManyEntries);
+        }
+        close(fd);
+    }
+    // A ZIP64 end record whose values fit the plain widths stands for them.
+    TestArchive a = sampleArchive();
+    Bytes bytes = a.build();
+    Bytes end(bytes.begin() + a.endOffset, bytes.end());
+    bytes.resize(a.endOffset);
+    size_t record = bytes.size();
+    put32(bytes, 0x06064B50);
+    for (uint32_t word : {44u, 0u, 45u, 0u}) put16(bytes, word), put16(bytes, 0);
+    bytes.resize(record + 24, 0);
+    for (uint64_t v : {uint64_t(3), uint64_t(3), uint64_t(a.endOffset - a.directoryOffset),
+                       uint64_t(a.directoryOffset)})
+        put32(bytes, uint32_t(v)), put32(bytes, uint32_t(v >> 32));
+    put32(bytes, 0x07064B50);
+    put32(bytes, 0);
+    put32(bytes, uint32_t(record));
+    put32(bytes, 0);
+    put32(bytes, 1);
+    set16(end, 8, 0xFFFF);
+    set16(end, 10, 0xFFFF);
+    set32(end, 16, 0xFFFFFFFF);
+    bytes.insert(bytes.end(), end.begin(), end.end());
+    EXPECT_EQ(readMember(bytes, "Main.class"), ZipError::None);
+    // Without its locator the markers stand for nothing.
+    set32(bytes, bytes.size() - 22 - 20, 0);
+    EXPECT_EQ(readMember(bytes, "Main.class"), ZipError::Unsupported);
+}
+
 TEST(ZipArchiveRead, OutputOfAnotherSizeIsRefused) {
     Bytes bytes = sampleArchive().build();
     ZipArchive zip = ZipArchive::overMemory(bytes.data(), bytes.size());
@@ -289,15 +291,6 @@ TEST(ZipArchiveRead, OutputOfAnotherSizeIsRefused) {
     Bytes out(m.uncompressedSize + 1);
     EXPECT_EQ(zip.read(m, "Main.class", out.data(), out.size()), ZipError::SizeMismatch);
 }
-
-struct TempDir {
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "zip-test-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-    fs::path path;
-};
 
 TEST(ZipArchiveFile, FileShortenedAfterOpeningFailsTheRead) {
     TempDir dir;
@@ -380,6 +373,11 @@ TEST(ZipArchiveFile, EveryMemberOfTheSystemJarsMatchesZlib) {
             InflateError inflateError = InflateError::None;
             EXPECT_EQ(zip.read(m, name, out.data(), out.size(), &inflateError), ZipError::None)
                 << name << " " << int(inflateError);
+            // The first bytes alone, as a library's header is checked before it is read.
+            Bytes head(64);
+            EXPECT_EQ(zip.readPrefix(m, name, head.data(), head.size()), ZipError::None) << name;
+            head.resize(std::min<size_t>(64, out.size()));
+            EXPECT_TRUE(std::equal(head.begin(), head.end(), out.begin())) << name;
             Bytes raw = rawMemberData(fd, m);
             if (m.method == 8) {
                 ZlibResult z = zlibInflate(raw, m.uncompressedSize);
