@@ -19,6 +19,7 @@
 #include "port/hostthread.h"
 #include "port/hosttimer.h"
 #include "vm/applet.h"
+#include "vm/boot.h"
 #include "vm/osdep.h"
 
 namespace {
@@ -34,6 +35,7 @@ ReadyFlag& readyFlag() {
 }
 
 std::atomic<bool> vmReturned{false};
+std::atomic<int> vmStatus{0};
 
 bool startsWith(const char* text, const char* prefix) {
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
@@ -44,8 +46,11 @@ void vmThreadMain(void*) {
     // The launcher and the skin have had their say on the heap by now.
     const StartupSettings& s = startupSettings();
     osDepSetHeapSize(s.heapSize);
+    // The command line and the launcher give UTF-8; the handset's text is KS C 5601.
+    std::string arguments = utf8ToKsc(s.argumentText);
     MV_startVM(0, s.mainClass.c_str(), s.classPath.empty() ? nullptr : s.classPath.c_str(),
-               s.argumentText.c_str());
+               arguments.c_str());
+    vmStatus = vmExitStatus();
     vmReturned = true;
     shellQuitMessageLoop();
 }
@@ -134,7 +139,7 @@ CmdlineResult cmdlineRead(int argc, char** argv, StartupSettings& settings) {
         if (i > mainIndex + 1) settings.argumentText += ' ';
         settings.argumentText += argv[i];
     }
-    if (settings.argumentText.size() > kArgumentTextMax) {
+    if (utf8ToKsc(settings.argumentText).size() > kArgumentTextMax) {
         result.status = CmdlineStatus::ArgumentsTooLong;
         return result;
     }
@@ -209,9 +214,9 @@ int emulatorMain(int argc, char** argv) {
     }
     // Favour the VM over painting and input.
     hostLowerCurrentThreadPriority();
-    uiThreadMain(argc > 0 ? argv[0] : nullptr);
+    int status = uiThreadMain(argc > 0 ? argv[0] : nullptr);
     vmThread.join();
-    return 0;
+    return status;
 }
 
 int uiThreadMain(const char* argv0) {
@@ -237,10 +242,10 @@ int uiThreadMain(const char* argv0) {
     shellRunMessageLoop();
 
     if (vmReturned) {
-        // The VM has ended: the process ends with 0 once the window is gone.
+        // The VM has ended: the process ends with its status once the window is gone.
         shellTeardown();
         audioClose();
-        return 0;
+        return vmStatus;
     }
     // The window was closed, or File > Exit.
     if (ma3) shellStopMa3();

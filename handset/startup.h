@@ -59,7 +59,8 @@ CmdlineResult cmdlineRead(int argc, char** argv, StartupSettings& settings);
 // Prints the console text for a refused command line.
 void cmdlinePrintError(CmdlineStatus status);
 
-// The program entry and the window thread's body (run on the process's first thread).
+// The program entry and the window thread's body (run on the process's first thread). The
+// process's status is the VM's (vmExitStatus) when the VM ends it.
 int emulatorMain(int argc, char** argv);
 int uiThreadMain(const char* argv0);
 

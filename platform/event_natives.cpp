@@ -1,6 +1,6 @@
 // Natives of the system event stream (com.tolven.javax.microedition.io.InnerEventsInputStream),
-// of a program's own event posts (EventDispatcher.postEvent) and of the listener registration
-// hook (EventQueue.ackRegisterSEL).
+// of a program's own event posts (EventDispatcher.postEvent), of the dispatcher thread's mark
+// (EventDispatcher.serveOnly) and of the listener registration hook (EventQueue.ackRegisterSEL).
 #include "handset/services/config.h"
 #include "platform/event_queue.h"
 #include "platform/lcdui_natives.h"
@@ -105,6 +105,12 @@ HM_NATIVE(Java_org_kwis_msp_lcdui_EventDispatcher_postEvent) {
     NativeArgs a(4, false);
     // A full queue drops the event; so does a target that is no program.
     programPostEventChecked(a.i(0), a.i(1), a.i(2), a.i(3));
+}
+
+HM_NATIVE(Java_org_kwis_msp_lcdui_EventDispatcher_serveOnly) {
+    NativeArgs a(1, false);
+    // A Jlet whose main thread has gone ends although the dispatcher still reads events.
+    if (Ref started = a.ref(0)) gthread_markService(threadOfJavaThread(started));
 }
 
 HM_NATIVE(Java_org_kwis_msp_lcdui_EventQueue_ackRegisterSEL) {

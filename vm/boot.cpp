@@ -30,6 +30,7 @@ namespace {
 char startClassPath[kStartClassPathBytes];
 char startMainClass[kStartMainClassBytes];
 char startArguments[kStartArgumentBytes];
+int32_t exitStatus = 0;
 
 void copyText(char* buffer, size_t size, const char* text) {
     std::strncpy(buffer, text ? text : "", size - 1);
@@ -192,13 +193,15 @@ int rvk_start(const char* classPath, const char* mainClass, const char* argument
     copyText(startClassPath, sizeof startClassPath, classPath);
     copyText(startMainClass, sizeof startMainClass, mainClass);
     copyText(startArguments, sizeof startArguments, argumentLine);
-    return rvk_boot(startClassPath, startMainClass, startArguments, 20) ? 1 : 0;
+    bool booted = rvk_boot(startClassPath, startMainClass, startArguments, 20);
+    exitStatus = booted ? 0 : 1;
+    return booted ? 1 : 0;
 }
 
 void rvk_restart() {
-    vmRestartInterpreter(rvk_boot(startClassPath, startMainClass, startArguments, 20)
-                             ? kRestartContinue
-                             : kRestartLeave);
+    bool booted = rvk_boot(startClassPath, startMainClass, startArguments, 20);
+    exitStatus = booted ? 0 : 1;
+    vmRestartInterpreter(booted ? kRestartContinue : kRestartLeave);
 }
 
 void rvk_stop() {
@@ -209,6 +212,13 @@ void rvk_stop() {
     vmRestartInterpreter(kRestartLeave);
 }
 
-void rvk_exit(int) {
+void rvk_exit(int code) {
+    if (!vmBooting) {
+        exitStatus = code;
+    }
     rvk_stop();
+}
+
+int32_t vmExitStatus() {
+    return exitStatus;
 }

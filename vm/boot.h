@@ -21,7 +21,12 @@ bool rvk_boot(const char* classPath, const char* mainClass, const char* argument
 [[noreturn]] void rvk_restart();
 // Ends the VM: rvk_interpret returns 0.
 [[noreturn]] void rvk_stop();
+// Ends the VM with code as its exit status.
 [[noreturn]] void rvk_exit(int code);
+// How the VM last ended, for the process's status: the exit value of the program whose end
+// stopped it (its System.exit value, 1 when its main thread ended by an exception and nothing
+// called System.exit, 0 when its threads ended, a fatal code), or 1 when the boot failed.
+int32_t vmExitStatus();
 // Starts the library programs of "/W/sys_dll_info".
 void MV_loadSystemLibraries();
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "vm/interp.h"
+#include "vm/invoke.h"
 #include "vm/osdep.h"
 #include "vm/program.h"
 #include "vm/thread.h"
@@ -28,6 +29,8 @@ void appendBounded(std::string& text, const char* more, size_t limit) {
     size_t room = limit > text.size() ? limit - text.size() : 0;
     text.append(more, std::min(room, std::strlen(more)));
 }
+
+void printStack(ThreadRecord* t);
 
 } // namespace
 
@@ -87,12 +90,14 @@ void rvk_threadList() {
         osDepPrintf("%c%2.2d : 0x%x, priority %d, used time(ms) %d, stat(%s)  prg(0x%x)\n",
                     t == vmCurrentThread ? '*' : ' ', number, arenaOffset(t), t->slice, 0,
                     status.c_str(), unsigned(t->program ? programIndex(t->program) : 0));
-        JavaFrame* f = t->savedFrame;
+        // The running thread's own registers: its saved ones date from its last switch.
+        bool current = t == vmCurrentThread;
+        JavaFrame* f = current ? vmFrame : t->savedFrame;
         if (!f) {
             continue;
         }
         MethodRecord* m = frameMethod(f);
-        const uint8_t* pc = t->savedPc;
+        const uint8_t* pc = current ? vmPc : t->savedPc;
         osDepPrintf("\t%s.%s  pc = %d[%d]\n", m->cls->info->name, m->key, codeOffset(m, pc),
                     pc ? *pc : 0);
         uint32_t sentinel = t->program->frameSentinel;
@@ -113,6 +118,27 @@ void rvk_jwhere(ThreadRecord* t) {
         osDepPrintf("All Thread Wait For Event\n");
         return;
     }
+    printStack(t);
+}
+
+void rvk_jwhereAll() {
+    ThreadRecord* t = vmCurrentThread;
+    if (t && t != &vmIdleThread) {
+        printStack(t);
+        return;
+    }
+    // Nothing runs: every thread waits where it last was.
+    osDepPrintf("All Thread Wait For Event\n");
+    int number = 1;
+    for (t = vmAllThreads.allNext; t && t != &vmAllThreads; t = t->allNext, number++) {
+        osDepPrintf(" %2.2d : 0x%x\n", number, arenaOffset(t));
+        printStack(t);
+    }
+}
+
+namespace {
+
+void printStack(ThreadRecord* t) {
     bool current = t == vmCurrentThread;
     JavaFrame* f = current ? vmFrame : t->savedFrame;
     const uint8_t* pc = current ? vmPc : t->savedPc;
@@ -158,12 +184,62 @@ void rvk_jwhere(ThreadRecord* t) {
     }
 }
 
+} // namespace
+
+uint32_t rvk_traceFrames(Ref throwable, int32_t* words, uint32_t maxFrames) {
+    if (!vmCurrentThread || vmCurrentThread == &vmIdleThread || !vmFrame) {
+        return 0;
+    }
+    uint32_t sentinel = vmCurrentThread->program->frameSentinel;
+    JavaFrame* f = vmFrame;
+    const uint8_t* pc = vmPc;
+    uint32_t n = 0;
+    bool ownConstructors = true;
+    for (; f && frameOffset(f) != sentinel && n < maxFrames;) {
+        MethodRecord* m = frameMethod(f);
+        const char* name = methodName(m);
+        ownConstructors = ownConstructors && std::strcmp(name, "<init>") == 0 &&
+                          frameLocals(f, m)[0] == throwable;
+        if (!ownConstructors) {
+            words[2 * n] = int32_t(methodIndexOf(m));
+            words[2 * n + 1] = codeOffset(m, pc);
+            n++;
+        }
+        if (f->returnPc == kReturnToThreadExit) {
+            break;
+        }
+        pc = frameReturnPc(f);
+        f = frameAt(f->previous);
+    }
+    return n;
+}
+
+void rvk_printTrace(const int32_t* words, uint32_t count) {
+    for (uint32_t i = 0; i + 1 < count; i += 2) {
+        if (!methodIndexValid(uint32_t(words[i]))) {
+            return;
+        }
+        MethodRecord* m = methodAt(uint32_t(words[i]));
+        std::string types;
+        for (const char* sig = m->key + 1; *sig && *sig != ')';) {
+            char type[128];
+            if (sigEle(&sig, type, sizeof type) < 0) {
+                break;
+            }
+            appendBounded(types, types.empty() ? "" : ", ", 511);
+            appendBounded(types, type, 511);
+        }
+        osDepPrintf("#%-2.2u in %s(%s) at %s : (pc=%d)\n", i / 2, methodName(m), types.c_str(),
+                    m->cls->info->name, words[i + 1]);
+    }
+}
+
 void serveDumpRequests() {
     vmRequestClear(VMREQ_DUMPS);
     if (vmThreadListRequested.exchange(false)) {
         rvk_threadList();
     }
     if (vmStackDumpRequested.exchange(false)) {
-        rvk_jwhere(nullptr);
+        rvk_jwhereAll();
     }
 }

@@ -119,6 +119,12 @@ void throwFromHere(Ref exception) {
     }
     osDepPrintf("exception : %s\n", exceptionClass->info->name);
     rvk_jwhere(nullptr);
+    // A stop request ends threads this way too; that is no failure of the program.
+    ProgramRecord* program = vmCurrentThread->program;
+    if (program->mainThread == vmCurrentThread &&
+        exception != preallocatedExceptions[PRE_PROGRAM_EXIT]) {
+        program->mainThreadFailed = true;
+    }
     gthread_exit();
 }
 

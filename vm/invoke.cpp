@@ -51,6 +51,10 @@ uint32_t registerMethod(MethodRecord* m) {
     return methodCount++;
 }
 
+bool methodIndexValid(uint32_t index) {
+    return index > 0 && index < methodCount;
+}
+
 void methodTableReset() {
     // Loaded classes are gone; only the image's records can still carry an index.
     if (vmClassImage) {

@@ -26,6 +26,8 @@ inline uint32_t methodIndexOf(MethodRecord* m) {
 inline MethodRecord* methodAt(uint32_t index) {
     return vmMethodTable[index];
 }
+// Whether an index names a method of the table (for indexes kept where programs reach them).
+bool methodIndexValid(uint32_t index);
 inline MethodRecord* frameMethod(const JavaFrame* f) {
     return methodAt(f->method);
 }

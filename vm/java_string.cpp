@@ -3,10 +3,12 @@
 #include <cstring>
 #include <vector>
 
+#include "handset/services/ksc5601.h"
 #include "vm/class_records.h"
 #include "vm/class_table.h"
 #include "vm/fatal.h"
 #include "vm/heap.h"
+#include "vm/osdep.h"
 
 namespace {
 uint32_t stringField(Ref str, uint32_t offset) {
@@ -29,7 +31,10 @@ char* rvk_stringToCString(Ref str, char* buffer, uint32_t size) {
     return buffer;
 }
 
-Ref rvk_newString(const char* bytes, int32_t count) {
+namespace {
+// A new String with count chars of room, which fill writes; null when the heap is full.
+template <typename Fill>
+Ref newStringFilled(int32_t count, Fill fill) {
     Ref str = rvk_newObject(vmClassString);
     if (!str) {
         return 0;
@@ -42,15 +47,26 @@ Ref rvk_newString(const char* bytes, int32_t count) {
     if (!chars) {
         return 0;
     }
-    uint16_t* out = arrayElements<uint16_t>(chars);
-    for (int32_t i = 0; i < count; i++) {
-        out[i] = uint16_t(int16_t(int8_t(bytes[i])));
-    }
+    fill(arrayElements<uint16_t>(chars));
     uint32_t* body = bodyOf(str);
     body[1 + kStringValueOffset / 4] = chars;
     body[1 + kStringOffsetOffset / 4] = 0;
     body[1 + kStringCountOffset / 4] = uint32_t(count);
     return str;
+}
+} // namespace
+
+Ref rvk_newString(const char* bytes, int32_t count) {
+    return newStringFilled(count, [&](uint16_t* out) {
+        for (int32_t i = 0; i < count; i++) {
+            out[i] = uint16_t(int16_t(int8_t(bytes[i])));
+        }
+    });
+}
+
+Ref rvk_newStringFromChars(const uint16_t* chars, int32_t count) {
+    return newStringFilled(count,
+                           [&](uint16_t* out) { std::memcpy(out, chars, size_t(count) * 2); });
 }
 
 Ref rvk_makeArgs(const char* line) {
@@ -72,6 +88,7 @@ Ref rvk_makeArgs(const char* line) {
         }
     }
     if (words.size() > 20) {
+        osDepPrintf("%zu arguments: a program takes at most 20\n", words.size());
         rvk_fatal(FATAL_TOO_MANY_ARGS);
     }
     Ref array = rvk_newArray(vmClassStringArray, int32_t(words.size()));
@@ -80,7 +97,11 @@ Ref rvk_makeArgs(const char* line) {
     }
     volatile Ref keep = array;
     for (size_t i = 0; i < words.size(); i++) {
-        Ref s = rvk_newString(words[i].first, words[i].second);
+        // The line is handset text: a Korean word arrives as its characters.
+        uint16_t chars[256];
+        int32_t count = ksc5601StringToUcs2(reinterpret_cast<const uint8_t*>(words[i].first),
+                                            words[i].second, chars, 256);
+        Ref s = rvk_newStringFromChars(chars, count < 0 ? 0 : count);
         if (!s) {
             return 0;
         }

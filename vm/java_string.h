@@ -1,5 +1,5 @@
 // Java strings and byte strings. Conversions are byte for byte: a byte becomes a char by sign
-// extension, a char becomes its low 8 bits.
+// extension, a char becomes its low 8 bits; only the argument line is decoded as KS C 5601.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,10 @@ constexpr uint32_t kStringCountOffset = 8;
 char* rvk_stringToCString(Ref str, char* buffer, uint32_t size);
 // A new String of count bytes; null when the heap is full.
 Ref rvk_newString(const char* bytes, int32_t count);
-// The argument line split at blanks into a String array; more than 20 words is fatal (-2).
+// A new String of count chars; null when the heap is full.
+Ref rvk_newStringFromChars(const uint16_t* chars, int32_t count);
+// The argument line (KS C 5601 text) split at blanks into a String array; more than 20 words
+// is fatal (-2), after a line that says so.
 Ref rvk_makeArgs(const char* line);
 // A permanent String (outside the heap) of a class-file Utf8 constant: u2 length, bytes.
 Ref newPermanentString(const uint8_t* constant);

@@ -4,6 +4,7 @@
 
 #include "handset/services/config.h"
 #include "vm/class_table.h"
+#include "vm/dump.h"
 #include "vm/exception.h"
 #include "vm/heap.h"
 #include "vm/interned_names.h"
@@ -330,6 +331,28 @@ HM_NATIVE(Java_java_lang_Thread_setPriority0) {
 
 HM_NATIVE(Java_java_lang_Thread_activeCount) {
     nativePush(uint32_t(runnableCount));
+}
+
+// At most this many frames of a throwable are kept.
+constexpr uint32_t kTraceFrames = 32;
+
+HM_NATIVE(Java_java_lang_Throwable_trace0) {
+    Ref self = nativePop();
+    int32_t words[2 * kTraceFrames];
+    uint32_t frames = rvk_traceFrames(self, words, kTraceFrames);
+    // Without room the throwable simply has no trace.
+    Ref array = frames ? rvk_newArray(primitiveArrayClasses[10], int32_t(2 * frames)) : 0;
+    if (array) {
+        std::memcpy(arrayElements<int32_t>(array), words, 2 * frames * sizeof(int32_t));
+    }
+    nativePush(array);
+}
+
+HM_NATIVE(Java_java_lang_Throwable_printTrace0) {
+    Ref trace = nativePop();
+    if (trace && rvk_getClass(trace) == primitiveArrayClasses[10]) {
+        rvk_printTrace(arrayElements<int32_t>(trace), arrayLength(trace));
+    }
 }
 
 HM_NATIVE(Java_com_tolven_javax_microedition_io_InnerDebugOutputStream_putc) {

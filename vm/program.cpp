@@ -393,15 +393,26 @@ int openArchive(ProgramRecord* p, int threads, const char* path) {
             return -12;
         }
         p->jarEntries = JarFile_newEntryTable();
-        classBytes = JarFile_openProgramJar(p->jarFile, p->jarEntries, &p->jarEntryCount);
+        std::string problem;
+        classBytes = JarFile_openProgramJar(p->jarFile, p->jarEntries, &p->jarEntryCount, &problem);
         if (classBytes < 0) {
+            osDepPrintf("Can not open the archive %s: %s\n", path, problem.c_str());
             return -17;
         }
     }
     p->classTable = hashSetNew(hashText, compareText, 16, classNameKey);
     // Room for the classes, as the handset's heap would hold them.
-    ThreadRecord* pool = takeThreadPool(threads, uint64_t(double(classBytes) * 2.5));
+    uint64_t classArea = uint64_t(double(classBytes) * 2.5);
+    ThreadRecord* pool = takeThreadPool(threads, classArea);
     if (!pool) {
+        uint64_t needed = uint64_t(threads) * sizeof(ThreadRecord) + 8 + classArea;
+        uint32_t gap = vmHeap.pSpaceTop - vmHeap.oSpaceTop;
+        uint32_t free = gap > vmHeap.reserve ? gap - vmHeap.reserve : 0;
+        osDepPrintf("The classes of %s need %llu KB of the heap (2.5 times their %lld KB), and "
+                    "%u KB are free: -HEAPSIZE= gives more, up to %d KB\n",
+                    path, static_cast<unsigned long long>((needed + 1023) / 1024),
+                    static_cast<long long>((classBytes + 1023) / 1024), free / 1024,
+                    kOsDepMaxHeapBytes / 1024);
         return -17;
     }
     p->classArea = reinterpret_cast<uintptr_t>(pool + threads);

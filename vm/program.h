@@ -94,7 +94,12 @@ struct ProgramRecord {
     MethodRecord* mainMethod;
     int32_t hasAppletLibrary;
     void* appletModule;
-    char* appletArchivePath; // host heap, while a library is loaded
+    char* appletArchivePath;  // host heap, while a library is loaded
+    ThreadRecord* mainThread; // the thread that runs main, while it lives
+    // Live threads that only serve programs (the event dispatcher): they keep no program
+    // running once its other threads have ended.
+    uint8_t serviceThreads;
+    bool mainThreadFailed; // main ended by an exception that nothing caught
 };
 
 extern ProgramRecord vmPrograms[kProgramSlots];

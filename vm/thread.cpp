@@ -211,6 +211,7 @@ ThreadRecord* gthread_startMain(ProgramRecord* program, const char* mainClass, R
         return nullptr;
     }
     t->savedLocals[0] = args;
+    program->mainThread = t;
     gthread_wake(t);
     return t;
 }
@@ -442,14 +443,30 @@ int gthread_service() {
     }
 }
 
+namespace {
+// What a thread that ends takes from its program's counts.
+void leaveProgram(ThreadRecord* t) {
+    ProgramRecord* program = t->program;
+    program->liveThreads--;
+    if (t->flags & THREAD_SERVICE) {
+        t->flags &= ~THREAD_SERVICE;
+        program->serviceThreads--;
+    }
+    if (program->mainThread == t) {
+        program->mainThread = nullptr;
+    }
+}
+} // namespace
+
 void gthread_exit() {
     ThreadRecord* t = vmCurrentThread;
     osDepPrintf("gthread_exit %d\n", threadCount);
     ProgramRecord* program = t->program;
-    program->liveThreads--;
+    leaveProgram(t);
     runnableCount--;
     threadCount--;
-    if (threadCount == 0) {
+    // Nothing can ever run again unless the ending program stops the VM itself.
+    if (threadCount == 0 && programIndex(program) > bootLibraryCount) {
         rvk_fatal(FATAL_GENERIC);
     }
     setThQ(t->javaThread, 1);
@@ -459,11 +476,18 @@ void gthread_exit() {
     forgetPendingWake(t);
     vmCurrentThread = &vmIdleThread;
     gthread_requestSwitch();
-    if (program->liveThreads != 0 || (program->flags & 1)) {
+    if (program->liveThreads > program->serviceThreads || (program->flags & 1)) {
         MV_threadFree(t);
     } else {
         // The record is not made current again: the restart point goes on with the next.
-        MV_programExitCurrentOf(program, 0);
+        MV_programExitCurrentOf(program, program->mainThreadFailed ? 1 : 0);
+    }
+}
+
+void gthread_markService(ThreadRecord* t) {
+    if (t && (t->flags & THREAD_ALIVE) && !(t->flags & THREAD_SERVICE)) {
+        t->flags |= THREAD_SERVICE;
+        t->program->serviceThreads++;
     }
 }
 
@@ -476,7 +500,7 @@ void gthread_kill(ThreadRecord* t) {
         runnableCount--;
         ringUnlink(&t->readyLinks);
     }
-    t->program->liveThreads--;
+    leaveProgram(t);
     setThQ(t->javaThread, 1);
     threadRingRemove(t);
     forgetPendingWake(t);

@@ -40,6 +40,7 @@ enum ThreadFlags : uint32_t {
     THREAD_BLOCKED = 0x02,
     THREAD_STOP_REQUESTED = 0x10,
     THREAD_TIMED_OUT = 0x20,
+    THREAD_SERVICE = 0x40, // serves programs; keeps none running (gthread_markService)
     THREAD_THROW_ON_EXIT = 0x8000,
 };
 
@@ -166,8 +167,12 @@ int gthread_service();
 void gthread_idle();
 // The suspend request: the idle loop tells the handset once the VM idles.
 void gthread_clearSuspendAck();
+// The current thread ends. When its program has no thread left but service threads, the
+// program exits: with 0, or 1 when its main thread ended by an exception.
 void gthread_exit();
 void gthread_kill(ThreadRecord* thread);
+// The thread only serves programs: its program ends as if it were not there.
+void gthread_markService(ThreadRecord* thread);
 void gthread_stop(ThreadRecord* thread);
 
 // Saves the running registers into the current record, or loads them from it.

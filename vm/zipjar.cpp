@@ -79,6 +79,55 @@ const char* dataSize(const JarEntry* entry, uint32_t* size) {
     return nullptr;
 }
 
+// A class file that the loader could never read makes the archive unusable as a program.
+const char* unreadableClass(const ZipMember& m) {
+    if (m.flags & 0x0041) return "is encrypted";
+    if (m.method != 0 && m.method != 8) return "is compressed in a way JAR readers do not know";
+    return nullptr;
+}
+
+int32_t readEntries(const ZipArchive& zip, int32_t archiveFile, HashSet* entries,
+                    std::string* why) {
+    uint32_t directoryOffset = uint32_t(zip.directoryOffset());
+    int64_t classBytes = 0;
+    ZipError error = zip.forEachEntry([&](std::string_view name, const ZipMember& m) {
+        if (m.uncompressedSize == 0) return true;
+        if (endsWithClass(name)) {
+            if (const char* what = unreadableClass(m)) {
+                *why = "its member " + std::string(name) + " " + what;
+                return false;
+            }
+        }
+        auto* entry = static_cast<JarEntry*>(std::malloc(sizeof(JarEntry) + name.size() + 1));
+        if (!entry) {
+            *why = "no memory for its member table";
+            return false;
+        }
+        entry->archiveFile = archiveFile;
+        entry->entryName = reinterpret_cast<char*>(entry + 1);
+        memcpy(entry->entryName, name.data(), name.size());
+        entry->entryName[name.size()] = '\0';
+        entry->directoryOffset = directoryOffset;
+        entry->member = m;
+        if (hashSetAdd(entries, entry) != entry) {
+            std::free(entry);
+            return true;
+        }
+        if (endsWithClass(name)) classBytes += m.uncompressedSize;
+        return true;
+    });
+    if (error != ZipError::None) {
+        *why = zipErrorText(error);
+        return -1;
+    }
+    if (!why->empty()) return -1;
+    if (classBytes > INT32_MAX) {
+        *why = "its classes take more than 2 GB";
+        return -1;
+    }
+    return int32_t(classBytes);
+}
+
 } // namespace
 
 void resetJarHooks() {
@@ -95,35 +144,25 @@ void JarFile_freeEntryTable(HashSet* entries) {
     hashSetFree(entries);
 }
 
-int32_t JarFile_openProgramJar(int32_t archiveFile, HashSet* entries, int32_t* entryCount) {
+int32_t JarFile_openProgramJar(int32_t archiveFile, HashSet* entries, int32_t* entryCount,
+                               std::string* problem) {
+    std::string why;
+    int32_t result = -1;
     ZipArchive zip = ZipArchive::overFile(archiveFile);
-    if (zip.open() != ZipError::None || zip.entryCount() == 0) return -1;
-    *entryCount = int32_t(zip.entryCount());
-    uint32_t directoryOffset = uint32_t(zip.directoryOffset());
-    int64_t classBytes = 0;
-    bool failed = false;
-    ZipError error = zip.forEachEntry([&](std::string_view name, const ZipMember& m) {
-        if (m.uncompressedSize == 0) return true;
-        auto* entry = static_cast<JarEntry*>(std::malloc(sizeof(JarEntry) + name.size() + 1));
-        if (!entry) {
-            failed = true;
-            return false;
-        }
-        entry->archiveFile = archiveFile;
-        entry->entryName = reinterpret_cast<char*>(entry + 1);
-        memcpy(entry->entryName, name.data(), name.size());
-        entry->entryName[name.size()] = '\0';
-        entry->directoryOffset = directoryOffset;
-        entry->member = m;
-        if (hashSetAdd(entries, entry) != entry) {
-            std::free(entry);
-            return true;
-        }
-        if (endsWithClass(name)) classBytes += m.uncompressedSize;
-        return true;
-    });
-    if (failed || error != ZipError::None || classBytes > INT32_MAX) return -1;
-    return int32_t(classBytes);
+    ZipError error = zip.open();
+    if (error != ZipError::None) {
+        why = zipErrorText(error);
+    } else if (zip.entryCount() == 0) {
+        why = "the archive holds no members";
+    } else {
+        *entryCount = int32_t(zip.entryCount());
+        result = readEntries(zip, archiveFile, entries, &why);
+    }
+    if (result < 0 && problem) {
+        *problem = why;
+        if (!zip.detail().empty()) *problem += " (" + zip.detail() + ")";
+    }
+    return result;
 }
 
 JarEntry* JarFile_findEntry(const char* name) {

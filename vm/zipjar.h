@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "vm/object.h"
@@ -38,9 +39,11 @@ void JarFile_freeEntryTable(HashSet* entries);
 
 // Reads the central directory of the archive open as archiveFile into entries (the first of
 // two entries of one name wins). Answers the total uncompressed size of the entries whose
-// names end in ".class", or -1 when the archive has no readable directory or no entries;
-// *entryCount gets the directory's entry count.
-int32_t JarFile_openProgramJar(int32_t archiveFile, HashSet* entries, int32_t* entryCount);
+// names end in ".class", or -1 when the archive has no readable directory, no entries, or a
+// class file that cannot be read (encrypted, compressed in another way); *entryCount gets
+// the directory's entry count, and *problem (when given) says why it was refused.
+int32_t JarFile_openProgramJar(int32_t archiveFile, HashSet* entries, int32_t* entryCount,
+                               std::string* problem = nullptr);
 
 // The entry of that name in the boot library programs' archives, in slot order, or null.
 JarEntry* JarFile_findEntry(const char* name);

@@ -15,6 +15,7 @@
 #include "handset/skin.h"
 #include "handset/startup.h"
 #include "platform/event_queue.h"
+#include "vm/thread.h"
 
 #include <QApplication>
 #include <QMetaObject>
@@ -50,6 +51,8 @@ void shellCreateWindow() {
     outlets.autoLight = MH_backlightAutoLight;
     outlets.phoneEventPost = phoneEventPost;
     outlets.createControlDialog = createControlDialog;
+    outlets.requestThreadList = vmRequestThreadList;
+    outlets.requestJWhere = vmRequestStackDump;
     shellSetOutlets(outlets);
     window = std::make_unique<HandsetWindow>();
 }

@@ -130,7 +130,7 @@ TEST(SampleJletUnderXvfb, FileExitPrintsThePeakOfTheRun) {
     close(out);
 }
 
-TEST(SampleJletUnderXvfb, UnknownJletClassEndsTheProcessWithStatusZero) {
+TEST(SampleJletUnderXvfb, UnknownJletClassEndsTheProcessWithStatusOne) {
     fs::path home = fs::current_path() / "sample_jlet_run";
     fs::create_directories(home);
     int out = -1;
@@ -143,7 +143,8 @@ TEST(SampleJletUnderXvfb, UnknownJletClassEndsTheProcessWithStatusZero) {
     EXPECT_EQ(waitForLine(out, "lcdui.Main Start :", 20000), "lcdui.Main Start :NoSuchJlet");
     EXPECT_EQ(waitForLine(out, "cannot instantiate class ", 10000),
               "cannot instantiate class NoSuchJlet");
-    EXPECT_EQ(waitExit(emu, 15000), 0);
+    EXPECT_EQ(waitForLine(out, "NoSuchJlet ", 10000), "NoSuchJlet is not in the class path");
+    EXPECT_EQ(waitExit(emu, 15000), 1);
     close(out);
 }
 

@@ -1,25 +1,57 @@
-// Runs the Handemu program itself from scratch directories.
+// Runs the Handemu program itself from scratch directories: what a user sees when a program
+// starts, fails to start or ends, and the process's status.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/handset/run_handemu.h"
+#include "tests/vm/test_archive.h"
+#include "vm/thread.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace deflate_test;
 
 std::set<std::string> entries(const fs::path& dir) {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename());
     return names;
+}
+
+Bytes fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), {});
+}
+
+// An archive of the test programs' classes (stored and deflated in turn) and extra members.
+TestArchive programArchive(const std::vector<std::string>& classes,
+                           std::vector<TestArchive::Entry> extra = {}) {
+    TestArchive a;
+    uint16_t method = 8;
+    for (const std::string& c : classes) {
+        a.entries.push_back(
+            {c + ".class", fileBytes(fs::path(HANDSET_JAVA_CLASSES) / (c + ".class")), method});
+        method = method == 8 ? 0 : 8;
+    }
+    for (TestArchive::Entry& e : extra) a.entries.push_back(std::move(e));
+    return a;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
 }
 
 class StartupRun : public testing::Test {
@@ -30,13 +62,16 @@ protected:
         dir_ = pattern;
     }
     void TearDown() override { fs::remove_all(dir_); }
+    void writeArchive(const std::string& name, TestArchive archive) {
+        ASSERT_TRUE(writeFile((dir_ / name).string(), archive.build()));
+    }
     fs::path dir_;
 };
 
 TEST_F(StartupRun, CreatesTheHandsetDirectoriesThereAndNowhereElse) {
     bool rootW = fs::exists("/W");
-    ProcessRun run = runHandemu(dir_, {"-classpath", "app.jar", "Main"});
-    EXPECT_EQ(run.status, 0) << run.out; // the VM returned
+    ProcessRun run = runHandemu(dir_, {"-HEAPSIZE=512", "org.kwis.msp.lcdui.Main"});
+    EXPECT_EQ(run.status, 0) << run.out; // the launcher's main returned without a Jlet
     EXPECT_EQ(entries(dir_), (std::set<std::string>{"W"}));
     EXPECT_EQ(entries(dir_ / "W"), (std::set<std::string>{"pri", "sh", "sys"}));
     EXPECT_EQ(fs::exists("/W"), rootW);
@@ -45,7 +80,7 @@ TEST_F(StartupRun, CreatesTheHandsetDirectoriesThereAndNowhereElse) {
     std::FILE* f = std::fopen((dir_ / "W/sys/keep").c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
-    runHandemu(dir_, {"-classpath", "app.jar", "Main"});
+    runHandemu(dir_, {"-HEAPSIZE=512", "org.kwis.msp.lcdui.Main"});
     EXPECT_TRUE(fs::exists(dir_ / "W/sys/keep"));
 }
 
@@ -108,8 +143,115 @@ TEST_F(StartupRun, ShellFailuresEndWithStatusOne) {
 }
 
 TEST_F(StartupRun, AcceptsTheSmallestHeap) {
-    ProcessRun run = runHandemu(dir_, {"-HEAPSIZE=90", "Main"});
+    ProcessRun run = runHandemu(dir_, {"-HEAPSIZE=90", "org.kwis.msp.lcdui.Main"});
     EXPECT_EQ(run.status, 0) << run.out;
+}
+
+// How the program the command line names ends, or fails to start, is the process's status,
+// and each failure prints the line that names it.
+TEST_F(StartupRun, TheProgramsEndIsTheProcessStatus) {
+    const std::vector<std::string> classes = {"Returns",       "ExitThree",    "ThrowsInMain",
+                                              "DestroyedJlet", "ThrowingJlet", "PlainClass"};
+    writeArchive("app.jar", programArchive(classes));
+    std::ofstream(dir_ / "text.jar") << "This is a text file, not an archive.\n";
+    // A class file member that the classes' area must hold 2.5 times over.
+    const uint32_t fillerBytes = 320 * 1024;
+    writeArchive("big.jar", programArchive({"Returns"}, {{"Filler.class", Bytes(fillerBytes), 0}}));
+    uint64_t classBytes =
+        fillerBytes + fileBytes(fs::path(HANDSET_JAVA_CLASSES) / "Returns.class").size();
+    uint64_t neededKb =
+        (20 * sizeof(ThreadRecord) + 8 + uint64_t(double(classBytes) * 2.5) + 1023) / 1024;
+
+    const std::string launcher = "org.kwis.msp.lcdui.Main";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::vector<std::string> lines; // each printed, in this order
+        int status;
+    } cases[] = {
+        {"missing archive", {"-classpath", "nosuch.jar", "Returns"}, {"open fail nosuch.jar\n"}, 1},
+        {"text file as archive",
+         {"-classpath", "text.jar", "Returns"},
+         {"Can not open the archive text.jar: no ZIP end record"},
+         1},
+        {"classes larger than the heap",
+         {"-classpath", "big.jar", "Returns"},
+         {"The classes of big.jar need " + std::to_string(neededKb) + " KB of the heap",
+          "-HEAPSIZE= gives more, up to 1228 KB\n"},
+         1},
+        {"the same with a larger heap",
+         {"-classpath", "big.jar", "-HEAPSIZE=1200", "Returns"},
+         {"main returns\n"},
+         0},
+        {"missing main class", {"-classpath", "app.jar", "Nosuch"}, {"not found Nosuch\n"}, 1},
+        {"unknown Jlet",
+         {"-classpath", "app.jar", launcher, "Nosuch"},
+         {"cannot instantiate class Nosuch\n", "Nosuch is not in the class path\n"},
+         1},
+        {"not a Jlet",
+         {"-classpath", "app.jar", launcher, "PlainClass"},
+         {"cannot instantiate class PlainClass\n", "PlainClass is not a Jlet\n"},
+         1},
+        {"System.exit(3)", {"-classpath", "app.jar", "ExitThree"}, {"exiting with 3\n"}, 3},
+        {"uncaught exception in main",
+         {"-classpath", "app.jar", "ThrowsInMain"},
+         {"exception : java/lang/IllegalStateException\n", "#00 "},
+         1},
+        {"main returns", {"-classpath", "app.jar", "Returns"}, {"main returns\n"}, 0},
+        {"notifyDestroyed",
+         {"-classpath", "app.jar", launcher, "DestroyedJlet"},
+         {"destroying myself\n", "Jlet notifyDestoryed"},
+         0},
+        {"startApp throws",
+         {"-classpath", "app.jar", launcher, "ThrowingJlet"},
+         {"lcdui.Main Start :ThrowingJlet\n", "exception : java/lang/RuntimeException\n", "#00 "},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProcessRun run = runHandemu(dir_, c.args);
+        EXPECT_EQ(run.status, c.status) << run.out;
+        size_t at = 0;
+        for (const std::string& line : c.lines) {
+            size_t found = run.out.find(line, at);
+            EXPECT_NE(found, std::string::npos) << "missing: " << line << "\n" << run.out;
+            if (found != std::string::npos) at = found + line.size();
+        }
+    }
+}
+
+TEST_F(StartupRun, KoreanArgumentsReachTheProgramAsTheirCharacters) {
+    writeArchive("app.jar", programArchive({"KoreanArgs"}));
+    ProcessRun run = runHandemu(dir_, {"-classpath", "app.jar", "KoreanArgs", "한글", "abc"});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(contains(run.out, "arguments arrived whole: d55c ae00 | 61 62 63 | \n")) << run.out;
+}
+
+// Twenty arguments are taken; a twenty-first is refused with a line that says why.
+TEST_F(StartupRun, MoreThanTwentyArgumentsAreRefusedWithAMessage) {
+    writeArchive("app.jar", programArchive({"Returns"}));
+    std::vector<std::string> args = {"-classpath", "app.jar", "Returns"};
+    for (int i = 0; i < 20; ++i) args.push_back("a" + std::to_string(i));
+    ProcessRun run = runHandemu(dir_, args);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(contains(run.out, "main returns\n"));
+    args.push_back("a20");
+    run = runHandemu(dir_, args);
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_TRUE(contains(run.out, "21 arguments: a program takes at most 20\n")) << run.out;
+    EXPECT_FALSE(contains(run.out, "main returns"));
+}
+
+TEST_F(StartupRun, PrintStackTraceOfACaughtExceptionShowsItsClassMessageAndFrames) {
+    writeArchive("app.jar", programArchive({"TraceCaught"}));
+    ProcessRun run = runHandemu(dir_, {"-classpath", "app.jar", "TraceCaught"});
+    EXPECT_EQ(run.status, 0) << run.out;
+    size_t trace = run.out.find("java.lang.IllegalStateException: state 7\n"
+                                "#00 in fail(I) at TraceCaught : (pc=");
+    ASSERT_NE(trace, std::string::npos) << run.out;
+    size_t caller = run.out.find("#01 in main([java/lang/String) at TraceCaught : (pc=", trace);
+    EXPECT_NE(caller, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("after the trace\n", caller), std::string::npos) << run.out;
 }
 
 } // namespace

@@ -36,22 +36,32 @@ std::string output(const std::string& arguments) {
 struct Launch {
     const char* arguments;
     const char* expected; // the program's whole output
+    int exitStatus;
 };
 
-// What the launcher prints for names it cannot make a Jlet of; the program still exits 0.
+// What the launcher prints for names it cannot make a Jlet of, and how the program ends.
 const Launch kNoJlet[] = {
-    {"jlet.Missing", "lcdui.Main Start :jlet.Missing\ncannot instantiate class jlet.Missing\n"},
-    {"jlet.NotAJlet", "lcdui.Main Start :jlet.NotAJlet\ncannot instantiate class jlet.NotAJlet\n"},
-    {"jlet.NotAJlet$Throwing", "lcdui.Main Start :jlet.NotAJlet$Throwing\ncannot instantiate class "
-                               "jlet.NotAJlet$Throwing\n"},
-    {"", "specify main Jlet class!!\n"},
+    {"jlet.Missing",
+     "lcdui.Main Start :jlet.Missing\ncannot instantiate class jlet.Missing\n"
+     "jlet.Missing is not in the class path\n",
+     1},
+    {"jlet.NotAJlet",
+     "lcdui.Main Start :jlet.NotAJlet\ncannot instantiate class jlet.NotAJlet\n"
+     "jlet.NotAJlet is not a Jlet\n",
+     1},
+    {"jlet.NotAJlet$Throwing",
+     "lcdui.Main Start :jlet.NotAJlet$Throwing\ncannot instantiate class "
+     "jlet.NotAJlet$Throwing\njava.lang.IllegalStateException: no\n",
+     1},
+    {"", "specify main Jlet class!!\n", 0},
 };
 
-TEST(JletLauncher, NamesThatAreNoJletEndTheProgramQuietly) {
+TEST(JletLauncher, NamesThatAreNoJletEndTheProgramWithOne) {
     for (const Launch& c : kNoJlet) {
         VmRunResult r = runJlet(c.arguments);
         EXPECT_EQ(programOutput(r.console), c.expected) << c.arguments;
         EXPECT_EQ(r.interpretResult, 0) << c.arguments;
+        EXPECT_EQ(r.exitStatus, c.exitStatus) << c.arguments;
     }
 }
 

@@ -158,7 +158,7 @@ TEST(Boot, ArgumentLinesOfTwentyWordsAtMost) {
     EXPECT_EQ(programOutput(ok.console), "20 arguments, the last t\n");
     VmRunResult refused = runVm(options("interp.Arguments", twenty + " u"));
     EXPECT_FALSE(refused.booted);
-    EXPECT_EQ(programOutput(refused.console), "");
+    EXPECT_EQ(programOutput(refused.console), "21 arguments: a program takes at most 20\n");
 }
 
 TEST(Boot, AMissingMainClassOrMainFailsTheBoot) {
@@ -294,7 +294,14 @@ TEST(Dumps, ThreadListAndStackDumpOnRequest) {
                    "\tjava/lang/Object\\.\\(\\)V\\+wait  pc = [0-9]+\\[[0-9]+\\]\n"
                    "\tinterp/Dumps\\$1\\.\\(\\)V\\+run  pc = [0-9]+\n")))
         << r.console;
-    EXPECT_NE(r.console.find("sleeping\nAll Thread Wait For Event\n"), std::string::npos)
+    // While every thread waits, the stack dump shows each of them where it waits.
+    EXPECT_TRUE(std::regex_search(
+        r.console,
+        std::regex("sleeping\nAll Thread Wait For Event\n"
+                   " 01 : 0x[0-9a-f]+\n#00 0x[0-9a-f]+\\(0x[0-9a-f]+\\) in main\\(\\[java/lang/"
+                   "String=0x[0-9a-f]+, \\) at interp/Dumps : \\(pc=[0-9]+\\)\n"
+                   " 02 : 0x[0-9a-f]+\n#00 0x[0-9a-f]+\\(0x[0-9a-f]+\\) in wait\\(\\) at "
+                   "java/lang/Object : \\(pc=[0-9]+\\)\n#01 .* in run\\(\\) at interp/Dumps\\$1 ")))
         << r.console;
 }
 

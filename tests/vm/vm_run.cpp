@@ -108,6 +108,7 @@ VmRunResult runVm(const VmRunOptions& options) {
         }
         result.interpretResult = rvk_interpret();
     }
+    result.exitStatus = vmExitStatus();
     runEnded = true;
     for (auto& t : watchThreads) {
         t.join();

@@ -20,6 +20,7 @@ struct VmRunOptions {
 struct VmRunResult {
     bool booted = false;
     int interpretResult = -1;
+    int exitStatus = -1; // vmExitStatus() once the VM has ended
     std::string console; // everything the VM and the programs printed, as UTF-8
 };
 

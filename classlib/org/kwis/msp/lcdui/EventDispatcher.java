@@ -32,6 +32,7 @@ public class EventDispatcher extends Thread {
             lock = this;
         }
         start();
+        serveOnly(this);
     }
 
     // A program event into the system event queue: target program id, code and two words.
@@ -72,6 +73,9 @@ public class EventDispatcher extends Thread {
             return null;
         }
     }
+
+    // The started thread serves every program: it keeps none of them running.
+    private static native void serveOnly(Thread started);
 
     public void run() {
         InnerEventsInputStream in = openEventStream();

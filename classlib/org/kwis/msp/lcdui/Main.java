@@ -24,6 +24,13 @@ public class Main {
             jlet = (Jlet) Class.forName(args[0]).newInstance();
         } catch (Exception e) {
             System.out.println("cannot instantiate class " + args[0]);
+            if (e instanceof ClassNotFoundException) {
+                System.out.println(args[0] + " is not in the class path");
+            } else if (e instanceof ClassCastException) {
+                System.out.println(args[0] + " is not a Jlet");
+            } else {
+                System.out.println(e.toString());
+            }
         }
 
         int parent = Kernel.getParentPrgID();
@@ -32,17 +39,20 @@ public class Main {
             EventQueue.postEvent(parent, started);
         }
 
-        if (jlet != null) {
-            EventQueue q = jlet.getEventQueue();
-            jlet.startApp(args);
-            int[] ev = new int[4];
-            while (jlet.state != Jlet.DESTROYED) {
-                q.getNextEvent(ev);
-                try {
-                    q.dispatchEvent(ev);
-                } catch (Exception e) {
-                    System.out.println("exception occured when dispatch event : " + e);
-                }
+        if (jlet == null) {
+            System.exit(1);
+        }
+        // An exception from startApp or getNextEvent leaves main: the program then ends with
+        // status 1 once no other thread of its own is left.
+        EventQueue q = jlet.getEventQueue();
+        jlet.startApp(args);
+        int[] ev = new int[4];
+        while (jlet.state != Jlet.DESTROYED) {
+            q.getNextEvent(ev);
+            try {
+                q.dispatchEvent(ev);
+            } catch (Exception e) {
+                System.out.println("exception occured when dispatch event : " + e);
             }
         }
         System.exit(0);
