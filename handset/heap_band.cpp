@@ -1,6 +1,9 @@
 #include "handset/heap_band.h"
 
+#include <algorithm>
 #include <mutex>
+
+#include "vm/heap.h"
 
 namespace {
 
@@ -43,6 +46,21 @@ void heapBandAttach(HeapBandRepaintHook hook, void* context) {
 
 void heapBandDetach() {
     heapBandAttach(nullptr, nullptr);
+}
+
+bool heapBandFollowVm() {
+    HeapBandFigures now;
+    now.heapSize = static_cast<int32_t>(heapBarHeapBytes.load(std::memory_order_relaxed));
+    now.pSpaceBytes = static_cast<int32_t>(heapBarScratchBytes.load(std::memory_order_relaxed));
+    now.oSpaceBytes = static_cast<int32_t>(heapBarObjectBytes.load(std::memory_order_relaxed));
+    if (now.heapSize <= 0) return false;
+    now.freeBytes = std::max(0, now.heapSize - now.pSpaceBytes - now.oSpaceBytes);
+    HeapBandFigures last;
+    if (heapBandFigures(last) && last.heapSize == now.heapSize &&
+        last.pSpaceBytes == now.pSpaceBytes && last.oSpaceBytes == now.oSpaceBytes)
+        return false;
+    heapBarDraw(now);
+    return true;
 }
 
 void heapBandReset() {

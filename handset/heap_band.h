@@ -1,5 +1,5 @@
-// The heap figures of the handset window's status band. The heap calls heapBarDraw after every
-// change of its two tops (on the VM thread); the window shows the latest figures.
+// The heap figures of the handset window's status band: heapBarDraw records them (the
+// window's timer through heapBandFollowVm, or a test), and the window shows the latest.
 #pragma once
 
 #include <cstdint>
@@ -21,5 +21,11 @@ bool heapBandFigures(HeapBandFigures& figures);
 using HeapBandRepaintHook = void (*)(void* context);
 void heapBandAttach(HeapBandRepaintHook hook, void* context);
 void heapBandDetach();
+// Reads the figures the VM's heap publishes (vm/heap.h) and records them as heapBarDraw does
+// when they differ from the last ones; false when they did not change or no heap is laid out.
+// The window calls it on a timer, so the band follows the heap without the VM calling up.
+bool heapBandFollowVm();
+inline constexpr int kHeapBandPeriodMs = 100;
+
 // Forgets the figures (tests).
 void heapBandReset();

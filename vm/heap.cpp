@@ -8,6 +8,7 @@
 #include "vm/vmlog.h"
 
 Heap vmHeap;
+std::atomic<uint32_t> heapBarHeapBytes{0};
 std::atomic<uint32_t> heapBarObjectBytes{0};
 std::atomic<uint32_t> heapBarScratchBytes{0};
 

@@ -48,9 +48,10 @@ inline Ref handleNext(Ref r) {
     return handleOf(r)->link & ~kHandleTagMask;
 }
 
-// The heap's figures, which the VM thread keeps after every change of a top: the bytes of
-// object space and of scratch space (for the window's heap band, which does not read them
-// yet) and the peak of their sum, the "Max memory Used" of the exit statistics.
+// The heap's figures, which the VM thread keeps after every change of a top: its size, the
+// bytes of object space and of scratch space (the window's heap band follows them) and the
+// peak of their sum, the "Max memory Used" of the exit statistics.
+extern std::atomic<uint32_t> heapBarHeapBytes;
 extern std::atomic<uint32_t> heapBarObjectBytes;
 extern std::atomic<uint32_t> heapBarScratchBytes;
 inline void heapNotePeak(uint32_t used) {
@@ -63,6 +64,7 @@ inline void heapNotePeak(uint32_t used) {
 inline void heapNoteTops() {
     const uint32_t objects = vmHeap.oSpaceTop - vmHeap.start;
     const uint32_t scratch = vmHeap.end - vmHeap.pSpaceTop;
+    heapBarHeapBytes.store(vmHeap.usable, std::memory_order_relaxed);
     heapBarObjectBytes.store(objects, std::memory_order_relaxed);
     heapBarScratchBytes.store(scratch, std::memory_order_relaxed);
     heapNotePeak(objects + scratch);

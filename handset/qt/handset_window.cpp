@@ -104,6 +104,10 @@ HandsetView::HandsetView(QWidget* parent) : QWidget(parent) {
     QObject::connect(&firstRepeat_, &QTimer::timeout, this, [this] { onFirstRepeat(); });
     QObject::connect(&nextRepeat_, &QTimer::timeout, this, [this] { onNextRepeat(); });
     heapBandAttach(&HandsetView::bandRepaint, this);
+    // A change of the figures queues one repaint of the band through the hook.
+    bandFollow_.setInterval(kHeapBandPeriodMs);
+    QObject::connect(&bandFollow_, &QTimer::timeout, this, [] { heapBandFollowVm(); });
+    bandFollow_.start();
 }
 
 HandsetView::~HandsetView() {
@@ -169,9 +173,12 @@ void HandsetView::paintEvent(QPaintEvent*) {
 
 void HandsetView::drawHeapBar(QPainter& painter) {
     HeapBandFigures f;
-    QRect band = bandRect();
+    if (heapBandFigures(f)) drawHeapBand(painter, bandRect(), f);
+}
+
+void drawHeapBand(QPainter& painter, const QRect& band, const HeapBandFigures& f) {
     int64_t width = band.width();
-    if (!heapBandFigures(f) || f.heapSize <= 0) return;
+    if (f.heapSize <= 0) return;
     int64_t a = static_cast<int64_t>(static_cast<double>(width) * f.pSpaceBytes / f.heapSize);
     int64_t b = static_cast<int64_t>(static_cast<double>(width) * f.oSpaceBytes / f.heapSize);
     if (a >= width || b >= width) return;

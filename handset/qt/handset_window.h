@@ -3,6 +3,7 @@
 // about box and the wake-up timers.
 #pragma once
 
+#include "handset/heap_band.h"
 #include "handset/skin.h"
 #include "handset/skin_picture.h"
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 class QAction;
+class QPainter;
 
 inline constexpr int kStatusBandHeight = 30;
 inline constexpr int kFirstRepeatMs = 525; // window timer 1124
@@ -65,6 +67,7 @@ private:
     QRect lcdRect_;
     QTimer firstRepeat_;
     QTimer nextRepeat_;
+    QTimer bandFollow_;   // the heap's published figures, at most every kHeapBandPeriodMs
     int pressedKey_ = -1; // index in the key table
     int32_t currentCode_ = 0;
     bool repeating_ = false;
@@ -109,6 +112,10 @@ private:
     int controlState_ = 0;
     std::vector<std::unique_ptr<QTimer>> wakeupTimers_;
 };
+
+// heapBarDraw's picture in the band: the text "Heap(Free:..k Total:..k)" and the bars of
+// the scratch space (green, from the left) and the objects (blue, from the right).
+void drawHeapBand(QPainter& painter, const QRect& band, const HeapBandFigures& figures);
 
 // Registers a wake-up (MH_sysSetAlarm): copies name and text into entry n, prints
 // "Wake UP Set : %s,%s,%d" and starts its timer in the window; answers the number registered.

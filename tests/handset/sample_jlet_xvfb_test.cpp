@@ -4,7 +4,7 @@
 // END key ends the program and the process exits 0. The screenshots are left in the test's
 // folder: "sample_start.png", "sample_digit.png", "sample_moved.png", "sample_dimmed.png" once
 // the backlight is out and "sample_relit.png". File > Exit prints the memory statistics of the
-// run; an unknown Jlet class ends the process with status 0 too.
+// run; an unknown Jlet class ends the process with status 1.
 #include <gtest/gtest.h>
 
 #include <QImage>
