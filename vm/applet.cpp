@@ -82,9 +82,41 @@ bool writeAll(int fd, const uint8_t* bytes, size_t size) {
     return true;
 }
 
+uint32_t readU32(const uint8_t* p) {
+    return uint32_t(readU16(p)) | uint32_t(readU16(p + 2)) << 16;
+}
+uint64_t readU64(const uint8_t* p) {
+    return uint64_t(readU32(p)) | uint64_t(readU32(p + 4)) << 32;
+}
+
+constexpr size_t kElfHeaderBytes = 64;
+constexpr size_t kProgramHeaderBytes = 56;
+
+// What keeps an ELF file of fileSize bytes, whose program header table is `table`, from
+// being mapped whole: the loader would touch pages past the end of a cut file.
+const char* segmentProblem(const uint8_t* header, const uint8_t* table, uint64_t fileSize) {
+    uint64_t phoff = readU64(header + 32);
+    uint16_t phentsize = readU16(header + 54), phnum = readU16(header + 56);
+    if (phnum == 0 || phentsize != kProgramHeaderBytes) {
+        return "an ELF file without a usable program header table";
+    }
+    if (phoff > fileSize || uint64_t(phnum) * phentsize > fileSize - phoff) {
+        return "a cut ELF file: its program headers lie past its end";
+    }
+    for (uint16_t i = 0; i < phnum; i++) {
+        const uint8_t* ph = table + size_t(i) * kProgramHeaderBytes;
+        uint64_t offset = readU64(ph + 8), fileBytes = readU64(ph + 32);
+        if (offset > fileSize || fileBytes > fileSize - offset) {
+            return "a cut ELF file: a segment lies past its end";
+        }
+    }
+    return nullptr;
+}
+
 // Writes the library into a fresh private directory, loads it from there and removes both:
 // no other user can plant or swap the file, and nothing is left behind.
-void* loadPrivateCopy(const uint8_t* bytes, size_t size, const std::string& fileName) {
+void* loadPrivateCopy(const uint8_t* bytes, size_t size, const std::string& fileName,
+                      const char* archivePath) {
     std::string dir = std::string(temporaryDirectory()) + "/handemu-XXXXXX";
     if (!mkdtemp(dir.data())) {
         osDepPrintf("client.dll: cannot make a directory in %s: %s\n", temporaryDirectory(),
@@ -106,7 +138,8 @@ void* loadPrivateCopy(const uint8_t* bytes, size_t size, const std::string& file
         if (!written) {
             osDepPrintf("client.dll: cannot write %s: %s\n", path.c_str(), std::strerror(error));
         } else if (!(module = hostLoadLibrary(path.c_str()))) {
-            osDepPrintf("Can Not Load DLL! %s\n%s\n", fileName.c_str(), hostLibraryError());
+            osDepPrintf("Can Not Load DLL! client.dll of %s\n%s\n", archivePath,
+                        hostLibraryError());
         }
         unlink(path.c_str());
     }
@@ -186,15 +219,47 @@ const char* appletLibraryProblem(const uint8_t* bytes, size_t size) {
     return nullptr;
 }
 
-const char* appletLibraryFileProblem(const char* path) {
-    uint8_t head[64];
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return nullptr;
+const char* appletLibraryImageProblem(const uint8_t* bytes, size_t size) {
+    if (const char* problem = appletLibraryProblem(bytes, size)) {
+        return problem;
     }
-    ssize_t n = read(fd, head, sizeof head);
+    if (size < kElfHeaderBytes) {
+        return "a cut ELF file";
+    }
+    uint64_t phoff = readU64(bytes + 32);
+    return segmentProblem(bytes, phoff < size ? bytes + phoff : bytes, size);
+}
+
+const char* appletLibraryFileProblem(const char* path) {
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return nullptr; // the loader says why
+    }
+    struct stat st;
+    std::vector<uint8_t> head(kElfHeaderBytes);
+    const char* problem = nullptr;
+    ssize_t n = -1;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        problem = "not a file";
+    } else if ((n = pread(fd, head.data(), head.size(), 0)) < 0) {
+        problem = nullptr;
+    } else if (!(problem = appletLibraryProblem(head.data(), size_t(n)))) {
+        if (size_t(n) < kElfHeaderBytes) {
+            problem = "a cut ELF file";
+        } else {
+            uint64_t phoff = readU64(head.data() + 32);
+            size_t table = size_t(readU16(head.data() + 56)) * kProgramHeaderBytes;
+            std::vector<uint8_t> headers(table);
+            if (phoff > uint64_t(st.st_size) || table > uint64_t(st.st_size) - phoff ||
+                pread(fd, headers.data(), table, off_t(phoff)) != ssize_t(table)) {
+                problem = "a cut ELF file: its program headers lie past its end";
+            } else {
+                problem = segmentProblem(head.data(), headers.data(), uint64_t(st.st_size));
+            }
+        }
+    }
     close(fd);
-    return n < 0 ? nullptr : appletLibraryProblem(head, size_t(n));
+    return problem;
 }
 
 void MV_bindDeveloperDll(void* module) {
@@ -206,20 +271,26 @@ void MV_bindDeveloperDll(void* module) {
 
 int appletLoadProgramLibrary(ProgramRecord* p, const char* archivePath) {
     p->hasAppletLibrary = 0;
-    int32_t size = 0;
-    std::unique_ptr<uint8_t, decltype(&std::free)> bytes(
-        jarGetResourceToBuffer(archivePath, "client.dll", &size), std::free);
-    if (!bytes) {
+    std::vector<uint8_t> bytes;
+    std::string problem;
+    int32_t found = jarReadCheckedMember(archivePath, "client.dll", kMaxAppletLibraryBytes,
+                                         appletLibraryProblem, &bytes, &problem);
+    if (found == 0) {
         return 0;
+    }
+    // A program whose natives cannot be had does not start.
+    if (found < 0) {
+        osDepPrintf("Can Not Load DLL! client.dll of %s: %s\n", archivePath, problem.c_str());
+        return -9;
+    }
+    if (const char* why = appletLibraryImageProblem(bytes.data(), bytes.size())) {
+        osDepPrintf("Can Not Load DLL! client.dll of %s: %s\n", archivePath, why);
+        return -9;
     }
     std::string fileName = libraryFileName(archivePath, appletLibrarySerial++);
-    if (const char* problem = appletLibraryProblem(bytes.get(), size_t(size))) {
-        osDepPrintf("Can Not Load DLL! client.dll of %s: %s\n", archivePath, problem);
-        return 0;
-    }
-    void* module = loadPrivateCopy(bytes.get(), size_t(size), fileName);
+    void* module = loadPrivateCopy(bytes.data(), bytes.size(), fileName, archivePath);
     if (!module) {
-        return 0;
+        return -9;
     }
     if (!bindLibrary(module)) {
         hostFreeLibrary(module);

@@ -1,7 +1,9 @@
 #include "vm/jar_resource.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +64,7 @@ public:
     bool read(const ZipMember& member, std::string_view name, uint8_t* out) const {
         return zip_.read(member, name, out, member.uncompressedSize) == ZipError::None;
     }
+    const ZipArchive& zip() const { return zip_; }
 
 private:
     int32_t fd_;
@@ -125,6 +128,42 @@ uint8_t* jarGetResourceToBuffer(const char* archivePath, const char* name, int32
     }
     *size = int32_t(member.uncompressedSize);
     return block;
+}
+
+int32_t jarReadCheckedMember(const char* archivePath, const char* name, uint32_t maxBytes,
+                             const char* (*check)(const uint8_t* head, size_t size),
+                             std::vector<uint8_t>* bytes, std::string* problem) {
+    OpenArchive archive(archivePath, "client.dll");
+    ZipMember member;
+    if (!name || !archive.find(name, &member)) return 0;
+    if (member.uncompressedSize > maxBytes) {
+        *problem = std::to_string(member.uncompressedSize) + " bytes, more than the " +
+                   std::to_string(maxBytes) + " a library may have";
+        return -1;
+    }
+    uint8_t head[64];
+    ZipError error = archive.zip().readPrefix(member, name, head, sizeof head);
+    if (error != ZipError::None) {
+        *problem = zipErrorText(error);
+        return -1;
+    }
+    if (const char* why = check(head, std::min<size_t>(sizeof head, member.uncompressedSize))) {
+        *problem = why;
+        return -1;
+    }
+    try {
+        bytes->resize(member.uncompressedSize);
+    } catch (const std::bad_alloc&) {
+        *problem = "no memory for it";
+        return -1;
+    }
+    error = archive.zip().read(member, name, bytes->data(), bytes->size());
+    if (error != ZipError::None) {
+        *problem = zipErrorText(error);
+        bytes->clear();
+        return -1;
+    }
+    return 1;
 }
 
 int32_t listJarEntries(int32_t fd, Ref* names) {

@@ -258,15 +258,15 @@ TEST_F(CletBinding, LibraryWithoutSetnEnvFailsItsProgramsStart) {
     EXPECT_EQ(temporaryEntries(), "");
 }
 
-TEST_F(CletBinding, WindowsLibraryIsRefusedAndItsNativesThrowError) {
+TEST_F(CletBinding, WindowsLibraryIsRefusedAndItsProgramDoesNotStart) {
     VmRunResult r = run("windows.jar", "cletapp.Main");
+    EXPECT_FALSE(r.booted);
     EXPECT_NE(r.console.find("client.dll of " + kArchives +
                              "/windows.jar: a Windows library (PE); Clets for Handemu are x86-64 "
                              "ELF shared objects\n"),
               std::string::npos)
         << r.console;
-    EXPECT_NE(r.console.find("exception : java/lang/Error\n"), std::string::npos);
-    EXPECT_EQ(programOutput(r.console), "");
+    EXPECT_EQ(temporaryEntries(), "");
 }
 
 HandemuRun runHandemu(const fs::path& dir, std::vector<std::string> args) {

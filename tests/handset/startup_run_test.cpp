@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "tests/handset/run_handemu.h"
 #include "tests/vm/test_archive.h"
 #include "vm/thread.h"
@@ -252,6 +254,97 @@ TEST_F(StartupRun, PrintStackTraceOfACaughtExceptionShowsItsClassMessageAndFrame
     size_t caller = run.out.find("#01 in main([java/lang/String) at TraceCaught : (pc=", trace);
     EXPECT_NE(caller, std::string::npos) << run.out;
     EXPECT_NE(run.out.find("after the trace\n", caller), std::string::npos) << run.out;
+}
+
+// zeros bytes of zeros, deflated a piece at a time: a member far larger than its archive.
+TestArchive::Entry deflatedZeros(const std::string& name, uint32_t zeros) {
+    TestArchive::Entry e{name, {}, 8, true, zeros, 0};
+    Bytes piece(1 << 20, 0);
+    z_stream z{};
+    deflateInit2(&z, 1, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    Bytes out(1 << 16);
+    uLong crc = crc32(0, nullptr, 0);
+    for (uint32_t left = zeros; left > 0 || z.avail_in > 0;) {
+        uint32_t n = std::min<uint32_t>(left, uint32_t(piece.size()));
+        crc = crc32(crc, piece.data(), n);
+        left -= n;
+        z.next_in = piece.data();
+        z.avail_in = n;
+        do {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+            e.data.insert(e.data.end(), out.data(), out.data() + (out.size() - z.avail_out));
+        } while (z.avail_out == 0);
+        if (left == 0) break;
+    }
+    deflateEnd(&z);
+    e.crc = uint32_t(crc);
+    return e;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A Clet's library that cannot serve it fails its program's start with the reason, whether it
+// comes as the archive's "client.dll" or by "-DLL="; reading it is bounded.
+TEST_F(StartupRun, ClientLibrariesThatCannotLoadFailTheStart) {
+    Bytes elf = fileBytes(NO_SETNENV_LIBRARY);
+    Bytes truncated(elf.begin(), elf.begin() + 700);
+    Bytes elf32 = elf;
+    elf32[4] = 1; // ELFCLASS32
+    Bytes pe = {'M', 'Z'};
+    pe.resize(512, 0);
+    struct Case {
+        const char* what;
+        TestArchive::Entry library;
+        std::string reason; // after "Can Not Load DLL! client.dll of app.jar: ", or a line
+        bool asDll;         // also tried by -DLL=
+    } cases[] = {
+        {"a Windows library", {"client.dll", pe, 8}, "a Windows library (PE)", false},
+        {"a text file", {"client.dll", toBytes("not a library\n"), 0}, "not an ELF file", false},
+        {"a 32-bit ELF file", {"client.dll", elf32, 8}, "not a 64-bit little-endian ELF", false},
+        {"a truncated library", {"client.dll", truncated, 8}, "a cut ELF file", true},
+        {"a missing symbol",
+         {"client.dll", fileBytes(MISSING_SYMBOL_LIBRARY), 8},
+         "undefined symbol: handemu_nowhere_defined",
+         true},
+        {"no __setnEnv", {"client.dll", elf, 0}, "Error! DLL format Error... __setnEnv!\n", true},
+        {"1 GB of zeros", deflatedZeros("client.dll", 1u << 30),
+         "1073741824 bytes, more than the 33554432 a library may have", false},
+    };
+    writeArchive("plain.jar", programArchive({"Returns"}));
+    ProcessRun plain = runHandemu(dir_, {"-classpath", "plain.jar", "Returns"});
+    ASSERT_EQ(plain.status, 0) << plain.out;
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes library = c.library.packed ? Bytes() : c.library.data;
+        writeArchive("app.jar", programArchive({"Returns"}, {c.library}));
+        ProcessRun run = runHandemu(dir_, {"-classpath", "app.jar", "Returns"});
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_TRUE(contains(run.out, "Can Not Load DLL! client.dll") ||
+                    contains(run.out, "Error! DLL format Error"))
+            << run.out;
+        EXPECT_TRUE(contains(run.out, c.reason)) << run.out;
+        EXPECT_FALSE(contains(run.out, "main returns")) << run.out;
+        // What the archive says of the member's size never becomes memory.
+        EXPECT_LT(run.peakKb - plain.peakKb, 40 * 1024);
+        if (!kSanitized) EXPECT_LT(run.peakKb, 100 * 1024);
+        if (c.asDll) {
+            ASSERT_TRUE(writeFile((dir_ / "dev.so").string(), library));
+            ProcessRun dev =
+                runHandemu(dir_, {"-DLL=./dev.so", "-classpath", "plain.jar", "Returns"});
+            EXPECT_EQ(dev.status, 1) << dev.out;
+            EXPECT_FALSE(contains(dev.out, "main returns")) << dev.out;
+            if (std::string(c.what) != "no __setnEnv") {
+                EXPECT_TRUE(contains(dev.out, "Can Not Load DLL! ./dev.so\n")) << dev.out;
+            }
+            EXPECT_TRUE(contains(dev.out, c.reason)) << dev.out;
+        }
+    }
 }
 
 } // namespace

@@ -37,6 +37,14 @@ struct TestArchive {
         std::string name;
         Bytes data;
         uint16_t method = 8;
+        // A member too large to hold: data is its deflated stream already, of this size and
+        // CRC-32 once inflated.
+        bool packed = false;
+        uint32_t size = 0;
+        uint32_t crc = 0;
+
+        uint32_t fullSize() const { return packed ? size : uint32_t(data.size()); }
+        uint32_t fullCrc() const { return packed ? crc : zipCrc32(0, data.data(), data.size()); }
     };
     std::vector<Entry> entries;
     std::string comment;
@@ -51,16 +59,16 @@ struct TestArchive {
         centralOffsets.clear();
         std::vector<Bytes> packed;
         for (const Entry& e : entries) {
-            packed.push_back(e.method == 8 ? zlibDeflate(e.data, 6) : e.data);
+            packed.push_back(e.method == 8 && !e.packed ? zlibDeflate(e.data, 6) : e.data);
             localOffsets.push_back(out.size());
             put32(out, 0x04034B50);
             put16(out, 20);
             put16(out, 0);
             put16(out, e.method);
             put32(out, 0);
-            put32(out, zipCrc32(0, e.data.data(), e.data.size()));
+            put32(out, e.fullCrc());
             put32(out, uint32_t(packed.back().size()));
-            put32(out, uint32_t(e.data.size()));
+            put32(out, e.fullSize());
             put16(out, uint32_t(e.name.size()));
             put16(out, 0);
             out.insert(out.end(), e.name.begin(), e.name.end());
@@ -76,9 +84,9 @@ struct TestArchive {
             put16(out, 0);
             put16(out, e.method);
             put32(out, 0);
-            put32(out, zipCrc32(0, e.data.data(), e.data.size()));
+            put32(out, e.fullCrc());
             put32(out, uint32_t(packed[i].size()));
-            put32(out, uint32_t(e.data.size()));
+            put32(out, e.fullSize());
             put16(out, uint32_t(e.name.size()));
             put16(out, 0);
             put16(out, 0);
