@@ -2,6 +2,8 @@
 // them.
 #pragma once
 
+#include <string>
+
 // The Qt application, created on the process's first thread before any window.
 void shellInit(const char* argv0);
 // The beep thread, created suspended with the tone buffer.
@@ -16,8 +18,9 @@ void shellRunLauncher();
 int shellLoadSkin(const char* path);
 // Binds the MA-3 sound library; false when it cannot be loaded.
 bool shellBindMa3();
-// Loads the handset picture and creates the window's bitmaps; false when it is missing.
-bool shellLoadPicture();
+// Loads the handset picture and creates the window's bitmaps; false when it is missing or
+// unusable, with the reason in *why when given.
+bool shellLoadPicture(std::string* why = nullptr);
 // The picture's file name (the skin's BMP_UP), for the message when it is missing.
 const char* shellPictureFile();
 // Sizes the window to the picture plus the status band, places and shows it.

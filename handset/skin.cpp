@@ -7,6 +7,10 @@
 #include "handset/startup.h"
 #include "vm/osdep.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <climits>
 #include <memory>
@@ -289,29 +293,72 @@ bool skinIsBlank(char ch) {
 int32_t skinReadLine(std::FILE* file, std::string& line) {
     for (;;) {
         line.clear();
-        bool any = false, tooLong = false;
+        bool any = false;
         int ch;
         while ((ch = std::getc(file)) != EOF) {
             any = true;
             if (ch == '\n') break;
-            if (static_cast<int32_t>(line.size()) >= kSkinLineBytes)
-                tooLong = true;
-            else
-                line.push_back(static_cast<char>(ch));
+            line.push_back(static_cast<char>(ch));
+            // A line past the buffer ends the reading here: the rest may never end.
+            if (static_cast<int32_t>(line.size()) > kSkinLineBytes) return -2;
         }
         if (!any) return -1;
         // Text mode: a CR before the LF is part of the line end.
-        if (ch == '\n' && !line.empty() && line.back() == '\r' && !tooLong) line.pop_back();
-        if (tooLong || static_cast<int32_t>(line.size()) >= kSkinLineBytes) return -2;
+        if (ch == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
+        if (static_cast<int32_t>(line.size()) >= kSkinLineBytes) return -2;
         if (!line.empty()) return static_cast<int32_t>(line.size());
         if (ch == EOF) return -1;
     }
 }
 
+namespace {
+
+// What a file must be to be read whole as a skin or its picture: a regular file (a FIFO, a
+// device or a directory could block or never end). Null, or the reason.
+const char* notAFile(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return "it cannot be read";
+    if (S_ISDIR(st.st_mode)) return "it is a directory";
+    if (!S_ISREG(st.st_mode)) return "it is no regular file";
+    return nullptr;
+}
+
+// The part a skin lacks or has wrong, or null for a whole one.
+const char* missingPart(const SkinFile& skin) {
+    bool screen = skin.screenX1 || skin.screenY1 || skin.screenX2 || skin.screenY2;
+    if (!screen) return "SKIN File has no SCREEN_0\n";
+    if (skin.screenX2 <= skin.screenX1 || skin.screenY2 <= skin.screenY1)
+        return "SKIN File SCREEN_0 has its corners inverted or no area\n";
+    if (!skin.hasModel) return "SKIN File has no MODEL\n";
+    if (!skin.hasVersion) return "SKIN File has no VER\n";
+    if (!skin.hasBmpUp) return "SKIN File has no BMP_UP\n";
+    if (skin.keys.empty()) return "SKIN File has no KEY\n";
+    return nullptr;
+}
+
+} // namespace
+
 int32_t skinParse(const char* path, SkinFile& skin, std::string& messages) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+    skin = SkinFile{};
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        messages += "Not Found SKIN File(";
+        messages += path;
+        messages += ")\n";
+        return -1;
+    }
+    if (const char* why = notAFile(fd)) {
+        close(fd);
+        messages += "SKIN File(";
+        messages += path;
+        messages += ") cannot be used: ";
+        messages += why;
+        messages += "\n";
+        return -1;
+    }
+    std::unique_ptr<std::FILE, FileCloser> file(fdopen(fd, "rb"));
     if (!file) {
-        skin = SkinFile{};
+        close(fd);
         messages += "Not Found SKIN File(";
         messages += path;
         messages += ")\n";
@@ -334,9 +381,11 @@ int32_t skinParseStream(std::FILE* file, SkinFile& skin, std::string& messages) 
         messages += stop.message;
         return -1;
     }
-    bool valid = skin.screenX2 > skin.screenX1 && skin.screenY2 > skin.screenY1 && skin.hasModel &&
-                 skin.hasVersion && skin.hasBmpUp && !skin.keys.empty();
-    return valid ? 0 : -1;
+    if (const char* missing = missingPart(skin)) {
+        messages += missing;
+        return -1;
+    }
+    return 0;
 }
 
 int32_t skinLoad(const char* path, int32_t* heapSize, bool heapSizeGiven) {

@@ -1,5 +1,10 @@
 #include "handset/skin_picture.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -89,11 +94,41 @@ bool bmpReadBytes(const uint8_t* bytes, size_t size, SkinPicture& picture) {
     return true;
 }
 
-bool bmpReadFile(const char* path, SkinPicture& picture) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    return bmpReadBytes(bytes.data(), bytes.size(), picture);
+bool bmpReadFile(const char* path, SkinPicture& picture, std::string* why) {
+    auto fail = [why](const char* reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    // Without blocking: a FIFO must not hold the window thread at its open.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // A missing file needs no more words than the caller's own.
+    if (fd < 0) return fail(errno == ENOENT ? "" : std::strerror(errno));
+    struct stat st;
+    const char* problem = nullptr;
+    if (fstat(fd, &st) != 0)
+        problem = "it cannot be read";
+    else if (S_ISDIR(st.st_mode))
+        problem = "it is a directory";
+    else if (!S_ISREG(st.st_mode))
+        problem = "it is no regular file";
+    else if (uint64_t(st.st_size) > kSkinPictureMaxBytes)
+        problem = "it is larger than a picture of 8192 x 8192 pixels";
+    std::vector<uint8_t> bytes;
+    if (!problem) {
+        bytes.resize(size_t(st.st_size));
+        size_t got = 0;
+        while (got < bytes.size()) {
+            ssize_t n = pread(fd, bytes.data() + got, bytes.size() - got, off_t(got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        bytes.resize(got); // a file cut meanwhile is judged by what it still holds
+    }
+    close(fd);
+    if (problem) return fail(problem);
+    if (!bmpReadBytes(bytes.data(), bytes.size(), picture)) return fail("it is no 24-bit BMP");
+    return true;
 }
 
 bool bmpWriteFile(const char* path, const SkinPicture& picture) {

@@ -13,13 +13,18 @@ struct SkinPicture {
 };
 
 inline constexpr int32_t kSkinPictureMaxSide = 8192;
+// A file holding the largest picture, with room for its headers and a palette.
+inline constexpr uint64_t kSkinPictureMaxBytes =
+    uint64_t(kSkinPictureMaxSide) * (uint64_t(kSkinPictureMaxSide) * 3 + 3) + 65536;
 
 // Reads a BMP held in memory: "BM", the file size, an info header with bit count 24 and no
 // compression, and the pixels (bottom-up rows unless the height is negative, each padded to 4
 // bytes) right after the info header or at the file's pixel offset beyond it. False for
 // anything else.
 bool bmpReadBytes(const uint8_t* bytes, size_t size, SkinPicture& picture);
-bool bmpReadFile(const char* path, SkinPicture& picture);
+// The same for a file, which must be a regular file of at most kSkinPictureMaxBytes (a FIFO,
+// a device or a directory is refused, not read); *why (when given) says why it was refused.
+bool bmpReadFile(const char* path, SkinPicture& picture, std::string* why = nullptr);
 
 // Where a skin's picture is: the name as given (relative to the current directory), then in
 // the skin file's folder, then in the program's folder. Answers the name as given when none

@@ -230,8 +230,10 @@ int uiThreadMain(const char* argv0) {
     bool ma3 = shellBindMa3();
     osDepPrintf(ma3 ? "Loaded the MA3 DLL...\n" : "Can not load the MA3 DLL !\n");
     if (skin != 0) emulatorExit(1);
-    if (!shellLoadPicture()) {
+    std::string why;
+    if (!shellLoadPicture(&why)) {
         osDepPrintf("ERROR :Phone Image %s is not found\n", shellPictureFile());
+        if (!why.empty()) osDepPrintf("%s: %s\n", shellPictureFile(), why.c_str());
         emulatorExit(1);
     }
     shellShowWindow();

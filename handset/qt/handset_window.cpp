@@ -399,9 +399,9 @@ void HandsetWindow::buildMenus() {
     menuBar()->setCornerWidget(right, Qt::TopRightCorner);
 }
 
-bool HandsetWindow::loadPicture(const SkinFile& skin) {
+bool HandsetWindow::loadPicture(const SkinFile& skin, std::string* why) {
     SkinPicture picture;
-    if (!bmpReadFile(skin.bmpUp.c_str(), picture)) return false;
+    if (!bmpReadFile(skin.bmpUp.c_str(), picture, why)) return false;
     setPicture(picture, skin);
     return true;
 }

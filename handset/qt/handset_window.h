@@ -85,7 +85,7 @@ public:
     HandsetView* view() const { return view_; }
 
     // Loads the skin's BMP_UP picture; false when it is missing or not a 24-bit BMP.
-    bool loadPicture(const SkinFile& skin);
+    bool loadPicture(const SkinFile& skin, std::string* why = nullptr);
     void setPicture(const SkinPicture& picture, const SkinFile& skin);
     // Fixed size (picture plus the status band, menu bar in the frame), top left, shown.
     void showHandset();

@@ -66,8 +66,8 @@ int shellLoadSkin(const char* path) {
     return skinLoad(path, &s.heapSize, s.heapSizeGiven);
 }
 
-bool shellLoadPicture() {
-    return window && window->loadPicture(skinCurrent());
+bool shellLoadPicture(std::string* why) {
+    return window && window->loadPicture(skinCurrent(), why);
 }
 
 const char* shellPictureFile() {

@@ -4,7 +4,6 @@
 // thread waits. The grabs are left in the test's folder: "band_start.png", "band_kept.png".
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -19,6 +18,7 @@
 
 #include "handset/qt/handset_window.h"
 #include "handset/skin_picture.h"
+#include "tests/handset/qt_test_app.h"
 #include "tests/handset/xserver.h"
 #include "tests/vm/test_archive.h"
 
@@ -30,16 +30,6 @@ using namespace deflate_test;
 void requireTools() {
     for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/import", "/usr/bin/xdotool"})
         ASSERT_TRUE(fs::exists(tool)) << "needs " << tool << " (scripts/install-deps.sh)";
-}
-
-// The band's text is drawn by the window's own code; this process renders it too.
-QGuiApplication& guiApplication() {
-    static int argc = 1;
-    static char name[] = "diagnostics_xvfb_test";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication* app = new QGuiApplication(argc, argv);
-    return *app;
 }
 
 Bytes fileBytes(const fs::path& path) {
@@ -118,9 +108,8 @@ QImage bandOf(const QImage& screen, QPoint at, const SkinPicture& picture) {
 }
 
 // The heap band's text read back from a grab: the free KB whose rendering (by the window's
-// own drawing, for the given total) differs least from the grab's text rows.
+// own drawing in this process, for the given total) differs least from the grab's text rows.
 long readFreeKb(const QImage& band, long totalBytes, long* bestDifference, long* nextDifference) {
-    guiApplication();
     QImage grab = band.convertToFormat(QImage::Format_RGB32);
     long best = -1;
     *bestDifference = *nextDifference = -1;

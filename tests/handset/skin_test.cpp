@@ -1,8 +1,11 @@
 #include "handset/services/keycodes.h"
 #include "handset/skin.h"
+#include "handset/skin_picture.h"
 #include "tests/handset/scratch_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -60,12 +63,22 @@ struct SkinCase {
 TEST_F(SkinFileTest, FilesGiveTheirResultsAndMessages) {
     const SkinCase cases[] = {
         {"good", kHead + "MEMORY 600\nKEY 10 20 39 35 MH_KEY_1\n", 0, ""},
-        {"no keys", kHead, -1, ""},
+        // A skin without one of its parts says which.
+        {"no keys", kHead, -1, "SKIN File has no KEY\n"},
         {"no model", "VER 1\nBMP_UP a.bmp\nSCREEN 0 0 9 9 SCREEN_0 x\nKEY 1 1 2 2 MH_KEY_1\n", -1,
-         ""},
-        {"no screen", "MODEL a\nVER 1\nBMP_UP a.bmp\nKEY 1 1 2 2 MH_KEY_1\n", -1, ""},
+         "SKIN File has no MODEL\n"},
+        {"no version", "MODEL a\nBMP_UP a.bmp\nSCREEN 0 0 9 9 SCREEN_0 x\nKEY 1 1 2 2 MH_KEY_1\n",
+         -1, "SKIN File has no VER\n"},
+        {"no picture", "MODEL a\nVER 1\nSCREEN 0 0 9 9 SCREEN_0 x\nKEY 1 1 2 2 MH_KEY_1\n", -1,
+         "SKIN File has no BMP_UP\n"},
+        {"no screen", "MODEL a\nVER 1\nBMP_UP a.bmp\nKEY 1 1 2 2 MH_KEY_1\n", -1,
+         "SKIN File has no SCREEN_0\n"},
         {"x2 equal to x1",
-         "MODEL a\nVER 1\nBMP_UP a.bmp\nSCREEN 5 0 5 9 SCREEN_0 x\nKEY 1 1 2 2 MH_KEY_1\n", -1, ""},
+         "MODEL a\nVER 1\nBMP_UP a.bmp\nSCREEN 5 0 5 9 SCREEN_0 x\nKEY 1 1 2 2 MH_KEY_1\n", -1,
+         "SKIN File SCREEN_0 has its corners inverted or no area\n"},
+        {"inverted screen",
+         "MODEL a\nVER 1\nBMP_UP a.bmp\nSCREEN 200 300 10 20 SCREEN_0 x\nKEY 1 1 2 2 MH_KEY_1\n",
+         -1, "SKIN File SCREEN_0 has its corners inverted or no area\n"},
         {"screen name ends the line",
          kHead.substr(0, kHead.find("SCREEN")) + "SCREEN 1 2 3 4 SCREEN_0\n", -1,
          "SKIN File SCREEN Corrupted!\n"},
@@ -115,6 +128,42 @@ TEST_F(SkinFileTest, MissingFileIsReported) {
     std::string path = (dir_ / "absent.skin").string();
     EXPECT_EQ(skinParse(path.c_str(), skin_, messages_), -1);
     EXPECT_EQ(messages_, "Not Found SKIN File(" + path + ")\n");
+}
+
+// What is no regular file is refused before a byte is read: a device that never ends, a FIFO
+// whose open or read would wait, a directory.
+TEST_F(SkinFileTest, OnlyRegularFilesAreRead) {
+    std::string fifo = (dir_ / "pipe.skin").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string folder = (dir_ / "folder.skin").string();
+    fs::create_directory(folder);
+    const std::pair<std::string, const char*> cases[] = {
+        {"/dev/zero", "it is no regular file"},
+        {fifo, "it is no regular file"},
+        {folder, "it is a directory"},
+    };
+    for (const auto& [path, why] : cases) {
+        SCOPED_TRACE(path);
+        messages_.clear();
+        EXPECT_EQ(skinParse(path.c_str(), skin_, messages_), -1);
+        EXPECT_EQ(messages_, "SKIN File(" + path + ") cannot be used: " + why + "\n");
+        SkinPicture picture;
+        std::string reason;
+        EXPECT_FALSE(bmpReadFile(path.c_str(), picture, &reason));
+        EXPECT_EQ(reason, why);
+    }
+}
+
+// A line past the buffer stops the reading there, however long it would go on.
+TEST_F(SkinFileTest, TooLongALineStopsAtTheBuffer) {
+    std::string path = write(kHead + std::string(8 << 20, 'x'));
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string line;
+    for (int i = 0; i < 4; ++i) ASSERT_GT(skinReadLine(f, line), 0);
+    EXPECT_EQ(skinReadLine(f, line), -2);
+    EXPECT_LE(std::ftell(f), long(kHead.size()) + kSkinLineBytes + 1);
+    std::fclose(f);
 }
 
 TEST_F(SkinFileTest, EveryCodeOnceFillsTheTable) {

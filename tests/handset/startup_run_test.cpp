@@ -256,6 +256,54 @@ TEST_F(StartupRun, PrintStackTraceOfACaughtExceptionShowsItsClassMessageAndFrame
     EXPECT_NE(run.out.find("after the trace\n", caller), std::string::npos) << run.out;
 }
 
+// A skin that cannot serve ends the start with the line that names what is wrong, without
+// reading what never ends.
+TEST_F(StartupRun, SkinsThatCannotServeEndWithTheirMessage) {
+    writeArchive("plain.jar", programArchive({"Returns"}));
+    ProcessRun plain = runHandemu(dir_, {"-classpath", "plain.jar", "Returns"});
+    ASSERT_EQ(plain.status, 0) << plain.out;
+    ASSERT_EQ(mkfifo((dir_ / "pipe.bmp").c_str(), 0600), 0);
+    fs::create_directory(dir_ / "folder.bmp");
+    const std::string screen = "SCREEN 30 64 269 383 SCREEN_0 main\n";
+    const std::string keys = "KEY 26 408 95 433 MH_KEY_SOFT1\n";
+    auto skin = [&](const std::string& picture) {
+        return "MODEL x\nVER 1.0\nBMP_UP " + picture + "\n" + screen + keys;
+    };
+    struct Case {
+        const char* what;
+        std::string skin; // the file's text; empty: -SKIN=/dev/zero
+        std::string line;
+    } cases[] = {
+        {"a device as the skin", "",
+         "SKIN File(/dev/zero) cannot be used: it is no regular file\n"},
+        {"a device as the picture", skin("/dev/zero"),
+         "ERROR :Phone Image /dev/zero is not found\n/dev/zero: it is no regular file\n"},
+        {"a FIFO as the picture", skin("pipe.bmp"),
+         "ERROR :Phone Image pipe.bmp is not found\npipe.bmp: it is no regular file\n"},
+        {"a directory as the picture", skin("folder.bmp"),
+         "ERROR :Phone Image folder.bmp is not found\nfolder.bmp: it is a directory\n"},
+        {"no picture", "MODEL x\nVER 1.0\n" + screen + keys, "SKIN File has no BMP_UP\n"},
+        {"no keys", "MODEL x\nVER 1.0\nBMP_UP a.bmp\n" + screen, "SKIN File has no KEY\n"},
+        {"no screen", "MODEL x\nVER 1.0\nBMP_UP a.bmp\n" + keys, "SKIN File has no SCREEN_0\n"},
+        {"an inverted screen",
+         "MODEL x\nVER 1.0\nBMP_UP a.bmp\nSCREEN 269 383 30 64 SCREEN_0 main\n" + keys,
+         "SKIN File SCREEN_0 has its corners inverted or no area\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string option = "-SKIN=/dev/zero";
+        if (!c.skin.empty()) {
+            std::ofstream(dir_ / "case.skin") << c.skin;
+            option = "-SKIN=case.skin";
+        }
+        ProcessRun run = runHandemu(dir_, {option, "-classpath", "plain.jar", "Returns"}, {}, 20000);
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_TRUE(contains(run.out, c.line)) << run.out;
+        EXPECT_FALSE(contains(run.out, "main returns")) << run.out;
+        EXPECT_LT(run.peakKb - plain.peakKb, 40 * 1024);
+    }
+}
+
 // zeros bytes of zeros, deflated a piece at a time: a member far larger than its archive.
 TestArchive::Entry deflatedZeros(const std::string& name, uint32_t zeros) {
     TestArchive::Entry e{name, {}, 8, true, zeros, 0};
