@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -225,6 +230,41 @@ TEST_F(HandsetFiles, PathsStayInsideTheRoot) {
     // "/Wx" is no handset path: it is the emulator's own host path, used as it stands.
     ASSERT_TRUE(MH_fsHostPath("/Wx/y", host));
     EXPECT_EQ(host, "/Wx/y");
+}
+
+// A directory swapped for a link to an outside one while paths through it are opened: every
+// open that succeeds reads the inside file, never the outside one.
+TEST_F(HandsetFiles, ASwappedDirectoryNeverLeadsOutside) {
+    put("pri/d/secret", "inside");
+    fs::create_directories(base_ / "outside");
+    std::ofstream(base_ / "outside/secret") << "outside";
+    fs::create_directory_symlink(base_ / "outside", base_ / "W/pri/x");
+    std::string d = (base_ / "W/pri/d").string(), x = (base_ / "W/pri/x").string();
+    std::atomic<bool> done{false};
+    std::atomic<int> swaps{0};
+    std::thread swapper([&] {
+        while (!done) {
+            ASSERT_EQ(renameat2(AT_FDCWD, d.c_str(), AT_FDCWD, x.c_str(), RENAME_EXCHANGE), 0);
+            ++swaps;
+        }
+    });
+    int inside = 0, outside = 0;
+    for (int i = 0; i < 10000; ++i) {
+        int32_t fd = MH_fsOpen("/W/pri/d/secret", MH_FS_READ);
+        if (fd < 0) continue;
+        char text[16] = {};
+        int32_t n = MH_fsRead(fd, text, sizeof text - 1);
+        MH_fsClose(fd);
+        std::string got(text, n > 0 ? size_t(n) : 0);
+        (got == "inside" ? inside : outside)++;
+        FileStatus st{};
+        if (MH_fsStat("/W/pri/d/secret", &st) == 0) EXPECT_EQ(st.size, 6);
+    }
+    done = true;
+    swapper.join();
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 0);
+    EXPECT_GT(swaps.load(), 100);
 }
 
 TEST_F(HandsetFiles, FixedFigures) {
