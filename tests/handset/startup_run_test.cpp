@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -254,6 +255,108 @@ TEST_F(StartupRun, PrintStackTraceOfACaughtExceptionShowsItsClassMessageAndFrame
     size_t caller = run.out.find("#01 in main([java/lang/String) at TraceCaught : (pc=", trace);
     EXPECT_NE(caller, std::string::npos) << run.out;
     EXPECT_NE(run.out.find("after the trace\n", caller), std::string::npos) << run.out;
+}
+
+// Runs python3's zipfile to write an archive of Returns.class and `fillers` one-byte members.
+void pythonArchive(const fs::path& file, int fillers) {
+    std::string classFile = (fs::path(HANDSET_JAVA_CLASSES) / "Returns.class").string();
+    std::string command = "python3 -c \"import zipfile\n"
+                          "with zipfile.ZipFile('" +
+                          file.string() + "', 'w') as z:\n    z.write('" + classFile +
+                          "', 'Returns.class')\n    for i in range(" + std::to_string(fillers) +
+                          "): z.writestr('m%d' % i, b'x')\"";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// A damaged or unusual program archive is named in one line with what is wrong, and the
+// start fails; an archive of exactly 65,535 members is a plain one and runs.
+TEST_F(StartupRun, DamagedArchivesAreNamedInAMessage) {
+    TestArchive base = programArchive({"Returns"}, {{"res/data.txt", toBytes("data\n"), 8}});
+    Bytes good = base.build();
+    const size_t end = base.endOffset, dir = base.directoryOffset;
+    const size_t record = base.centralOffsets[0];
+    struct Case {
+        const char* what;
+        std::function<Bytes()> bytes;
+        std::string reason;
+    } cases[] = {
+        {"truncated", [&] { return Bytes(good.begin(), good.begin() + (dir + end) / 2); },
+         "no ZIP end record"},
+        {"an empty file", [] { return Bytes(); }, "the file is empty"},
+        {"the end record only",
+         [] {
+             Bytes b;
+             put32(b, 0x06054B50);
+             b.resize(22, 0);
+             return b;
+         },
+         "the archive holds no members"},
+        {"a directory offset that lies",
+         [&] {
+             Bytes b = good;
+             set32(b, end + 16, uint32_t(end - 10));
+             return b;
+         },
+         "the directory lies outside the file"},
+        {"a count that lies",
+         [&] {
+             Bytes b = good;
+             set16(b, end + 8, 400);
+             set16(b, end + 10, 400);
+             return b;
+         },
+         "counts more members than the directory holds"},
+        {"a size that lies",
+         [&] {
+             Bytes b = good;
+             set32(b, record + 20, 0x10000000);
+             return b;
+         },
+         "central directory record 1: its member lies past the start of the directory"},
+        {"a name length that lies",
+         [&] {
+             Bytes b = good;
+             set16(b, base.centralOffsets[1] + 28, 0x7000);
+             return b;
+         },
+         "central directory record 2: its name, extra field or comment runs past"},
+        {"an encrypted class",
+         [&] {
+             Bytes b = good;
+             set16(b, record + 8, 1);
+             return b;
+         },
+         "its member Returns.class is encrypted"},
+        {"a class compressed otherwise",
+         [&] {
+             Bytes b = good;
+             set16(b, record + 10, 12);
+             return b;
+         },
+         "its member Returns.class is compressed in a way JAR readers do not know"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeFile((dir_ / "app.jar").string(), c.bytes()));
+        ProcessRun run = runHandemu(dir_, {"-classpath", "app.jar", "Returns"});
+        EXPECT_EQ(run.status, 1) << run.out;
+        std::string line = "Can not open the archive app.jar: ";
+        size_t at = run.out.find(line);
+        ASSERT_NE(at, std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(c.reason, at), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find(line, at + 1), std::string::npos) << "more than one message";
+    }
+
+    pythonArchive(dir_ / "many.jar", 65534);
+    ProcessRun many = runHandemu(dir_, {"-classpath", "many.jar", "Returns"});
+    EXPECT_EQ(many.status, 0) << many.out;
+    EXPECT_TRUE(contains(many.out, "main returns\n")) << many.out;
+    pythonArchive(dir_ / "toomany.jar", 65535);
+    ProcessRun tooMany = runHandemu(dir_, {"-classpath", "toomany.jar", "Returns"});
+    EXPECT_EQ(tooMany.status, 1) << tooMany.out;
+    EXPECT_TRUE(
+        contains(tooMany.out, "Can not open the archive toomany.jar: more than 65,535 members\n"))
+        << tooMany.out;
 }
 
 // A skin that cannot serve ends the start with the line that names what is wrong, without
