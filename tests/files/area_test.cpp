@@ -2,8 +2,13 @@
 // through nEnv run the same cases, as the system program (root "/W/pri/") and as programs
 // whose "__env__" grants them rights and a shared directory.
 
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <atomic>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include <unistd.h>
 
@@ -293,6 +298,33 @@ TEST(HandemuFiles, JletKeepsAFileAndARecordDatabaseUnderTheCurrentFolder) {
                                         "00000000"
                                         "00000002");
     EXPECT_EQ(readFile(dir / "W/pri/notes.db"), std::string("first\0\0\0second\0\0", 16));
+}
+
+// A Jlet reads a file of its area while its directory is swapped for a link to an outside
+// one, by the host's own resolution and by the walk that follows no link: it reads only the
+// inside file.
+TEST_F(AreaFiles, ASwappedDirectoryNeverLeadsAJletOutside) {
+    writeFile(W() / "pri/d/secret", "inside");
+    writeFile(scratch_.path() / "outside/secret", "outside");
+    fs::create_directory_symlink(scratch_.path() / "outside", W() / "pri/x");
+    std::string d = (W() / "pri/d").string(), x = (W() / "pri/x").string();
+    for (bool walk : {false, true}) {
+        SCOPED_TRACE(walk ? "component walk" : "openat2");
+        MH_fsUseComponentWalk(walk);
+        std::atomic<bool> done{false};
+        std::thread swapper([&] {
+            while (!done) renameat2(AT_FDCWD, d.c_str(), AT_FDCWD, x.c_str(), RENAME_EXCHANGE);
+        });
+        VmRunResult r = runSystem("org.kwis.msp.lcdui.Main", "files.Cases swap");
+        done = true;
+        swapper.join();
+        EXPECT_NE(r.console.find("swap: inside true, outside 0, refused true\n"), std::string::npos)
+            << r.console;
+        // Leaves the directory where it started.
+        if (fs::is_symlink(W() / "pri/d"))
+            renameat2(AT_FDCWD, d.c_str(), AT_FDCWD, x.c_str(), RENAME_EXCHANGE);
+    }
+    MH_fsUseComponentWalk(false);
 }
 
 } // namespace

@@ -22,6 +22,8 @@ public class Cases extends Jlet {
                 slots();
             } else if (scenario.equals("keep")) {
                 keep();
+            } else if (scenario.equals("swap")) {
+                swap();
             }
         } catch (Exception e) {
             System.out.println("unexpected " + e);
@@ -283,6 +285,25 @@ public class Cases extends Jlet {
         System.out.println("kept " + text("kept.txt") + " and " + db.getNumberOfRecords()
                 + " records: " + new String(db.selectRecord(1), 0, 6));
         db.closeDataBase();
+    }
+
+    // The same file read over and over while the test swaps its directory for a link to an
+    // outside one: what each read found.
+    static void swap() {
+        int inside = 0, outside = 0, refused = 0;
+        for (int i = 0; i < 10000; i++) {
+            try {
+                if (text("d/secret").equals("inside")) {
+                    inside++;
+                } else {
+                    outside++;
+                }
+            } catch (IOException e) {
+                refused++;
+            }
+        }
+        System.out.println("swap: inside " + (inside > 0) + ", outside " + outside + ", refused "
+                + (refused > 0));
     }
 
     // Ten descriptors: the eleventh open is refused until one is closed.
