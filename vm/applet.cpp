@@ -273,8 +273,8 @@ int appletLoadProgramLibrary(ProgramRecord* p, const char* archivePath) {
     p->hasAppletLibrary = 0;
     std::vector<uint8_t> bytes;
     std::string problem;
-    int32_t found = jarReadCheckedMember(archivePath, "client.dll", kMaxAppletLibraryBytes,
-                                         appletLibraryProblem, &bytes, &problem);
+    int32_t found = jarGetResourceToBuffer(archivePath, "client.dll", kMaxAppletLibraryBytes,
+                                           appletLibraryProblem, &bytes, &problem);
     if (found == 0) {
         return 0;
     }

@@ -115,24 +115,9 @@ int32_t readIntoArray(const char* archivePath, const char* name, bool system, in
 
 } // namespace
 
-uint8_t* jarGetResourceToBuffer(const char* archivePath, const char* name, int32_t* size) {
-    if (!name) return nullptr;
-    OpenArchive archive(archivePath);
-    ZipMember member;
-    if (!archive.find(name, &member) || member.uncompressedSize > INT32_MAX) return nullptr;
-    auto* block = static_cast<uint8_t*>(std::malloc(member.uncompressedSize));
-    if (!block) return nullptr;
-    if (!archive.read(member, name, block)) {
-        std::free(block);
-        return nullptr;
-    }
-    *size = int32_t(member.uncompressedSize);
-    return block;
-}
-
-int32_t jarReadCheckedMember(const char* archivePath, const char* name, uint32_t maxBytes,
-                             const char* (*check)(const uint8_t* head, size_t size),
-                             std::vector<uint8_t>* bytes, std::string* problem) {
+int32_t jarGetResourceToBuffer(const char* archivePath, const char* name, uint32_t maxBytes,
+                               const char* (*check)(const uint8_t* head, size_t size),
+                               std::vector<uint8_t>* bytes, std::string* problem) {
     OpenArchive archive(archivePath, "client.dll");
     ZipMember member;
     if (!name || !archive.find(name, &member)) return 0;

@@ -11,18 +11,14 @@
 
 #include "vm/object.h"
 
-// The member in a new block of the host heap, which the caller frees with std::free; its
-// size in *size. Null on any failure.
-uint8_t* jarGetResourceToBuffer(const char* archivePath, const char* name, int32_t* size);
-
 // A library member (the program's "client.dll"), read only after its directory record and its
 // first bytes pass: it is at most maxBytes, and check(first bytes, their count) answers null
 // (else the reason). 1 with the bytes, 0 when the archive has no such member, -1 (with the
 // reason) when it is refused or cannot be read. Memory stays within maxBytes whatever the
 // archive says.
-int32_t jarReadCheckedMember(const char* archivePath, const char* name, uint32_t maxBytes,
-                             const char* (*check)(const uint8_t* head, size_t size),
-                             std::vector<uint8_t>* bytes, std::string* problem);
+int32_t jarGetResourceToBuffer(const char* archivePath, const char* name, uint32_t maxBytes,
+                               const char* (*check)(const uint8_t* head, size_t size),
+                               std::vector<uint8_t>* bytes, std::string* problem);
 
 // The member in a new byte array: 1 with the array and its size, 0 when the archive cannot be
 // opened, -1 when the member is missing or cannot be read, -2 when memory runs out.

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -49,29 +50,61 @@ protected:
     }
 };
 
-TEST_F(JarResource, ReadsTheMemberIntoAHostBlock) {
-    int32_t size = -1;
-    uint8_t* block = jarGetResourceToBuffer(jar.c_str(), "client.dll", &size);
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(block), size), library);
-    std::free(block);
+// The library check of the tests: the bytes it saw, and a refusal when one is set.
+std::string checkedHead;
+const char* checkRefusal = nullptr;
+const char* recordHead(const uint8_t* head, size_t size) {
+    checkedHead.assign(reinterpret_cast<const char*>(head), size);
+    return checkRefusal;
+}
+
+TEST_F(JarResource, ALibraryIsReadAfterItsRecordAndFirstBytesPass) {
+    std::vector<uint8_t> bytes;
+    std::string problem;
+    checkRefusal = nullptr;
+    ASSERT_EQ(
+        jarGetResourceToBuffer(jar.c_str(), "client.dll", 1 << 20, recordHead, &bytes, &problem), 1)
+        << problem;
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), library);
+    EXPECT_EQ(checkedHead, library.substr(0, 64));
+
+    // Refused by its size before anything is read, and by the check before the rest is.
+    bytes.clear();
+    checkedHead.clear();
+    EXPECT_EQ(jarGetResourceToBuffer(jar.c_str(), "client.dll", 5000, recordHead, &bytes, &problem),
+              -1);
+    EXPECT_EQ(problem, "5007 bytes, more than the 5000 a library may have");
+    EXPECT_TRUE(checkedHead.empty());
+    checkRefusal = "not a library";
+    EXPECT_EQ(
+        jarGetResourceToBuffer(jar.c_str(), "client.dll", 1 << 20, recordHead, &bytes, &problem),
+        -1);
+    EXPECT_EQ(problem, "not a library");
+    EXPECT_TRUE(bytes.empty());
+    checkRefusal = nullptr;
 }
 
 TEST_F(JarResource, MissingEmptyAndDirectoryEntriesAreNotFound) {
     for (const char* name : {"CLIENT.DLL", "empty.txt", "lib/", "lib", ""}) {
-        int32_t size = -1;
-        EXPECT_EQ(jarGetResourceToBuffer(jar.c_str(), name, &size), nullptr) << name;
-        EXPECT_EQ(size, -1);
+        std::vector<uint8_t> bytes;
+        std::string problem;
+        EXPECT_EQ(jarGetResourceToBuffer(jar.c_str(), name, 1 << 20, recordHead, &bytes, &problem),
+                  0)
+            << name;
+        EXPECT_TRUE(bytes.empty());
     }
 }
 
 TEST_F(JarResource, UnopenableArchiveIsReported) {
     std::string missing = (dir / "missing.jar").string();
     int32_t size = -1;
+    std::vector<uint8_t> bytes;
+    std::string problem;
     testing::internal::CaptureStdout();
-    EXPECT_EQ(jarGetResourceToBuffer(missing.c_str(), "client.dll", &size), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "[JarFile_getResource] open fail " + missing + "\n");
+    EXPECT_EQ(jarGetResourceToBuffer(missing.c_str(), "client.dll", 1 << 20, recordHead, &bytes,
+                                     &problem),
+              0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[client.dll] open fail " + missing + "\n");
     Ref array = 0;
     testing::internal::CaptureStdout();
     EXPECT_EQ(jarGetResourceArray(missing.c_str(), "client.dll", 0, &array, &size), 0);
@@ -138,8 +171,13 @@ TEST_F(JarResource, DamagedMemberGivesNothing) {
     f.seekp(std::streamoff(at));
     f.put('\x91');
     f.close();
-    int32_t size = -1;
-    EXPECT_EQ(jarGetResourceToBuffer(jar.c_str(), "client.dll", &size), nullptr);
+    std::vector<uint8_t> library;
+    std::string problem;
+    EXPECT_EQ(
+        jarGetResourceToBuffer(jar.c_str(), "client.dll", 1 << 20, recordHead, &library, &problem),
+        -1);
+    EXPECT_FALSE(problem.empty());
+    EXPECT_TRUE(library.empty());
 }
 
 } // namespace
