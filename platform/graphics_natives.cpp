@@ -92,6 +92,10 @@ bool drawable(Ref g, Target* t, Rect* clip) {
 inline int32_t plus(int32_t a, int32_t b) {
     return int32_t(uint32_t(a) + uint32_t(b));
 }
+// Without negating b, which has no positive for Integer.MIN_VALUE.
+inline int32_t minus(int32_t a, int32_t b) {
+    return int32_t(uint32_t(a) - uint32_t(b));
+}
 inline int32_t tx(Ref g, int32_t x) {
     return plus(x, intField(g, kGraphicsTransX));
 }
@@ -110,15 +114,15 @@ bool anchorText(int32_t anchor, int32_t width, int32_t height, int32_t ascent, i
     switch (anchor & 0x0D) {
     case 0:
     case 4: break;
-    case 1: *x = plus(*x, -(width >> 1)); break;
-    case 8: *x = plus(*x, -width); break;
+    case 1: *x = minus(*x, width >> 1); break;
+    case 8: *x = minus(*x, width); break;
     default: return false;
     }
     switch (anchor & 0x70) {
     case 0:
     case 16: break;
-    case 32: *y = plus(*y, -height); break;
-    case 64: *y = plus(*y, -ascent); break;
+    case 32: *y = minus(*y, height); break;
+    case 64: *y = minus(*y, ascent); break;
     default: return false;
     }
     return true;
@@ -257,15 +261,15 @@ HM_NATIVE(Java_org_kwis_msp_lcdui_Graphics_drawImage) {
         switch (anchor & 0x0D) {
         case 0:
         case 4: break;
-        case 1: x = plus(x, -(w >> 1)); break;
-        case 8: x = plus(x, -w); break;
+        case 1: x = minus(x, w >> 1); break;
+        case 8: x = minus(x, w); break;
         default: throwPreallocated(PRE_ILLEGAL_ARGUMENT); return;
         }
         switch (anchor & 0x32) {
         case 0:
         case 16: break;
-        case 2: y = plus(y, -(h / 2)); break;
-        case 32: y = plus(y, -h); break;
+        case 2: y = minus(y, h / 2); break;
+        case 32: y = minus(y, h); break;
         default: throwPreallocated(PRE_ILLEGAL_ARGUMENT); return;
         }
     }
@@ -334,19 +338,19 @@ HM_NATIVE(Java_org_kwis_msp_lcdui_Graphics_drawRoundRect) {
         gfx_draw_vline(t.pixels, t.bpl, x, y, bottom, &ctx);
         gfx_draw_vline(t.pixels, t.bpl, right, y, bottom, &ctx);
     } else {
-        const int32_t ax = plus(right, -arcW), ay = plus(bottom, -arcH);
+        const int32_t ax = minus(right, arcW), ay = minus(bottom, arcH);
         gfx_draw_arc(t.pixels, t.bpl, x, y, arcW, arcH, 90, 90, &ctx);
         gfx_draw_arc(t.pixels, t.bpl, ax, y, arcW, arcH, 0, 90, &ctx);
         gfx_draw_arc(t.pixels, t.bpl, x, ay, arcW, arcH, 180, 90, &ctx);
         gfx_draw_arc(t.pixels, t.bpl, ax, ay, arcW, arcH, 270, 90, &ctx);
         const int32_t ha = arcW / 2, hb = arcH / 2;
         if (int64_t(x) + w > int64_t(ha) + 1) {
-            const int32_t from = plus(plus(x, ha), 1), to = plus(plus(right, -ha), -1);
+            const int32_t from = plus(plus(x, ha), 1), to = minus(minus(right, ha), 1);
             gfx_draw_hline(t.pixels, t.bpl, from, y, to, &ctx);
             gfx_draw_hline(t.pixels, t.bpl, from, bottom, to, &ctx);
         }
         if (int64_t(y) + h > int64_t(hb) + 1) {
-            const int32_t from = plus(plus(y, hb), 1), to = plus(plus(bottom, -hb), -1);
+            const int32_t from = plus(plus(y, hb), 1), to = minus(minus(bottom, hb), 1);
             gfx_draw_vline(t.pixels, t.bpl, x, from, to, &ctx);
             gfx_draw_vline(t.pixels, t.bpl, right, from, to, &ctx);
         }
@@ -368,16 +372,16 @@ HM_NATIVE(Java_org_kwis_msp_lcdui_Graphics_fillRoundRect) {
         gfx_fill_rect(t.pixels, t.bpl, x, y, w, h, &ctx);
         return;
     }
-    const int32_t ax = plus(plus(x, w), -arcW), ay = plus(plus(y, h), -arcH);
+    const int32_t ax = minus(plus(x, w), arcW), ay = minus(plus(y, h), arcH);
     gfx_fill_arc(t.pixels, t.bpl, x, y, arcW, arcH, 90, 90, &ctx);
     gfx_fill_arc(t.pixels, t.bpl, ax, y, arcW, arcH, 0, 90, &ctx);
     gfx_fill_arc(t.pixels, t.bpl, x, ay, arcW, arcH, 180, 90, &ctx);
     gfx_fill_arc(t.pixels, t.bpl, ax, ay, arcW, arcH, 270, 90, &ctx);
     const int32_t ha = arcW / 2, hb = arcH / 2;
-    if (arcW < w) gfx_fill_rect(t.pixels, t.bpl, plus(x, ha), y, plus(w, -arcW), h, &ctx);
+    if (arcW < w) gfx_fill_rect(t.pixels, t.bpl, plus(x, ha), y, minus(w, arcW), h, &ctx);
     if (arcH < h) {
-        gfx_fill_rect(t.pixels, t.bpl, x, plus(y, hb), ha, plus(h, -arcH), &ctx);
-        gfx_fill_rect(t.pixels, t.bpl, plus(plus(x, w), -ha), plus(y, hb), ha, plus(h, -arcH),
+        gfx_fill_rect(t.pixels, t.bpl, x, plus(y, hb), ha, minus(h, arcH), &ctx);
+        gfx_fill_rect(t.pixels, t.bpl, minus(plus(x, w), ha), plus(y, hb), ha, minus(h, arcH),
                       &ctx);
     }
 }

@@ -118,21 +118,50 @@ const char* const kOutcomes = "0 getRGBPixels ok\n"
                               "54 copyArea ok\n"
                               "== end\n";
 
-TEST(Overflows, EveryCaseIsRefusedOrCutToItsArrays) {
-    ASSERT_EQ(fontLibraryBindIn(BOX_FONT_DIR, "boxFont.so"), 0);
+// Runs lcdui.<name> with its guard natives bound; the program's output.
+std::string runGuarded(const std::string& name) {
+    EXPECT_EQ(fontLibraryBindIn(BOX_FONT_DIR, "boxFont.so"), 0);
+    static std::string cls;
+    cls = "lcdui/" + name;
     VmRunOptions o;
     o.classPath = JAVA_CLASSES_DIR;
-    o.mainClass = "lcdui.Overflows";
+    o.mainClass = "lcdui." + name;
     o.heapBytes = 4u << 20;
     o.beforeRun = [] {
-        EXPECT_TRUE(bindTestNative("lcdui/Overflows", "([Ljava/lang/Object;)V+guard", nativeGuard));
-        EXPECT_TRUE(
-            bindTestNative("lcdui/Overflows", "([Ljava/lang/Object;)V+unguard", nativeUnguard));
+        EXPECT_TRUE(bindTestNative(cls.c_str(), "([Ljava/lang/Object;)V+guard", nativeGuard));
+        EXPECT_TRUE(bindTestNative(cls.c_str(), "([Ljava/lang/Object;)V+unguard", nativeUnguard));
     };
     guardsChanged = false;
     VmRunResult r = runVm(o);
+    std::string out = programOutput(r.console);
+    EXPECT_NE(out.find("== end"), std::string::npos) << r.console;
+    return out;
+}
+
+TEST(Overflows, EveryCaseIsRefusedOrCutToItsArrays) {
+    const std::string out = runGuarded("Overflows");
     // Case number, native, outcome: in-range cases draw or read what lies inside the target.
-    EXPECT_EQ(programOutput(r.console), kOutcomes) << r.console;
+    EXPECT_EQ(out, kOutcomes);
+    EXPECT_FALSE(guardsChanged);
+}
+
+// Every drawing call with its arguments at the ends of the int range ends without undefined
+// behaviour (the sanitizer build stops at the first report) and writes nothing outside its
+// target (tests/platform/java/lcdui/Extremes.java).
+TEST(Overflows, DrawingCallsTakeTheEndsOfTheIntRange) {
+    const std::string out = runGuarded("Extremes");
+    // Each call's arguments one at a time and all at once at 7 values, and the two ends against
+    // each other, under 4 translations.
+    const std::pair<const char*, int> kCalls[] = {
+        {"drawLine", 4},      {"drawRect", 4}, {"fillRect", 4},   {"drawRoundRect", 6},
+        {"fillRoundRect", 6}, {"drawArc", 6},  {"fillArc", 6},    {"drawPolygon", 4},
+        {"setPixel", 2},      {"getPixel", 2}, {"drawString", 2}, {"drawImage", 2},
+        {"copyArea", 6},      {"setClip", 4},  {"clipRect", 4},
+    };
+    std::string expected;
+    for (const auto& [name, n] : kCalls)
+        expected += std::string(name) + " " + std::to_string(4 * ((n + 1) * 7 + 2)) + "\n";
+    EXPECT_EQ(out, expected + "== end\n");
     EXPECT_FALSE(guardsChanged);
 }
 
