@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <random>
+#include <stdio.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -105,9 +106,9 @@ ChildProcess* FilefeedServer::server;
 uint16_t FilefeedServer::port;
 
 TEST_F(FilefeedServer, ServesFilesByteForByte) {
-    for (std::string name : {"allbytes.bin", "./allbytes.bin", "sub/inner.txt", "link_in"}) {
+    for (std::string name : {"allbytes.bin", "./allbytes.bin", "sub/inner.txt", "sub//inner.txt"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(fetchRaw(port, name), expectedReply(name == "link_in" ? "allbytes.bin" : name));
+        EXPECT_EQ(fetchRaw(port, name), expectedReply(name));
     }
 }
 
@@ -125,6 +126,7 @@ TEST_F(FilefeedServer, RefusedAndMissingNamesCloseWithoutReply) {
         "..",                               //
         inside,                             // absolute, even inside
         "/etc/passwd",                      //
+        "link_in",                          // a link, even one that stays inside
         "link_out",                         // relative link leaving the directory
         "abs_link_out",                     // absolute link leaving it
         "dir_link_out/secret",              // a linked directory leaving it
@@ -197,12 +199,21 @@ TEST_F(FilefeedServer, FiftyConcurrentClientsAreAllServed) {
 }
 
 TEST_F(FilefeedServer, ConsoleTracesOneRequest) {
-    size_t before = server->stderrText().size();
+    const std::string earlier = server->stderrText();
+    auto seen = [&](const std::string& text) {
+        int n = 0;
+        for (size_t at = earlier.find(text); at != std::string::npos;
+             at = earlier.find(text, at + text.size()))
+            ++n;
+        return n;
+    };
     ASSERT_EQ(fetchRaw(port, "sub/inner.txt"), expectedReply("sub/inner.txt"));
-    ASSERT_TRUE(server->waitForStderrCount("write complete...[6]\n", 1));
-    // The accepting thread's count line may come after the request's own lines.
-    ASSERT_TRUE(server->waitForStderrCount("] accepted\n", 1));
-    std::string log = server->stderrText().substr(before);
+    // Earlier tests asked for the same file; the accepting thread's count line may come after
+    // the request's own lines.
+    ASSERT_TRUE(
+        server->waitForStderrCount("write complete...[6]\n", seen("write complete...[6]\n") + 1));
+    ASSERT_TRUE(server->waitForStderrCount("] accepted\n", seen("] accepted\n") + 1));
+    std::string log = server->stderrText().substr(earlier.size());
     for (const char* line : {"length 13\n", "filename sub/inner.txt\n", "file size 6\n",
                              "read count 6\n", "write complete...[6]\n", "] accepted\n"})
         EXPECT_NE(log.find(line), std::string::npos) << line << " in\n" << log;
@@ -345,8 +356,9 @@ TEST(FilefeedAccept, RunningOutOfDescriptorsDoesNotEndTheServer) {
     Scratch scratch;
     writeFile(scratch.root / "f", "still here");
     uint16_t port = freeLoopbackPort();
+    // More places than the descriptors allow, so that accept itself runs out.
     const std::string command = "ulimit -n 24 && exec '" + std::string(FILEFEED_EXE) +
-                                "' --bind=127.0.0.1 " + std::to_string(port);
+                                "' --bind=127.0.0.1 --max-clients=100 " + std::to_string(port);
     ChildProcess server({"/bin/sh", "-c", command}, scratch.root.string());
     ASSERT_TRUE(server.waitForStderr("accepting...")) << server.stderrText();
     // Idle clients hold one descriptor each on the server until accept runs out.
@@ -360,8 +372,147 @@ TEST(FilefeedAccept, RunningOutOfDescriptorsDoesNotEndTheServer) {
     }
     ASSERT_TRUE(exhausted) << server.stderrText();
     for (int s : idle) close(s);
+    // Every idle connection, those still queued when accept ran out included, is accepted
+    // and ends before the next request, whose file needs a descriptor of its own.
+    ASSERT_TRUE(server.waitForStderrCount("read length error ", int(idle.size()), 30s))
+        << server.stderrText();
     EXPECT_EQ(fetchRaw(port, "f"), lengthWord(10) + "still here");
     EXPECT_TRUE(server.running());
+}
+
+// The served directory swapped for a link to an outside one while a client asks through it:
+// every reply is the inside file.
+TEST(FilefeedPaths, ASwappedDirectoryNeverLeadsOutside) {
+    Scratch scratch;
+    fs::create_directories(scratch.root / "d");
+    writeFile(scratch.root / "d" / "secret", "inside");
+    writeFile(scratch.base / "outside" / "secret", "outside");
+    fs::create_directory_symlink(scratch.base / "outside", scratch.root / "x");
+    uint16_t port = freeLoopbackPort();
+    ChildProcess server(serverArgs(port), scratch.root.string());
+    ASSERT_TRUE(server.waitForStderr("accepting...")) << server.stderrText();
+    std::string d = (scratch.root / "d").string(), x = (scratch.root / "x").string();
+    std::atomic<bool> done{false};
+    std::atomic<int> swaps{0};
+    std::thread swapper([&] {
+        while (!done) {
+            if (renameat2(AT_FDCWD, d.c_str(), AT_FDCWD, x.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+            // Often enough to fall inside requests, not so often that renames are all it does.
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    });
+    const std::string inside = lengthWord(6) + "inside";
+    std::atomic<int> served{0}, refused{0}, outside{0};
+    // Ten thousand requests from a few clients at once.
+    std::vector<std::thread> clients;
+    for (int c = 0; c < 8; ++c)
+        clients.emplace_back([&] {
+            for (int i = 0; i < 1250; ++i) {
+                std::string reply = fetchRaw(port, "d/secret");
+                if (reply == inside)
+                    ++served;
+                else if (reply.empty())
+                    ++refused;
+                else
+                    ++outside;
+            }
+        });
+    for (auto& t : clients) t.join();
+    done = true;
+    swapper.join();
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(served, 0);
+    EXPECT_GT(refused, 0) << "the swap never fell between two requests";
+    EXPECT_GT(swaps.load(), 100);
+}
+
+// The resident memory of a process, and its peak, in KB.
+struct Resident {
+    long now = -1, peak = -1;
+};
+Resident residentOf(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    Resident r;
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) r.now = std::stol(line.substr(6));
+        if (line.rfind("VmHWM:", 0) == 0) r.peak = std::stol(line.substr(6));
+    }
+    return r;
+}
+
+// Two hundred clients ask for a 64 MB file and never read: the server streams it, so their
+// connections cost little memory; a normal client is served meanwhile, and the stuck ones are
+// given up once the timeout passes without progress.
+TEST(FilefeedLimits, ClientsThatNeverReadCostLittleAndAreDropped) {
+    Scratch scratch;
+    { std::ofstream(scratch.root / "big.bin"); }
+    fs::resize_file(scratch.root / "big.bin", 64 << 20);
+    writeFile(scratch.root / "small", "small file");
+    uint16_t port = freeLoopbackPort();
+    ChildProcess server({FILEFEED_EXE, "--bind=127.0.0.1", "--timeout=2", "--max-clients=250",
+                         std::to_string(port)},
+                        scratch.root.string());
+    ASSERT_TRUE(server.waitForStderr("accepting...")) << server.stderrText();
+    std::vector<int> stuck;
+    std::thread asking([&] {
+        for (int i = 0; i < 200; ++i) {
+            int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            // A small window: the data the server cannot send stays in its own hands.
+            int small = 4096;
+            setsockopt(s, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(port);
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+                !sendBytes(s, request("big.bin"))) {
+                close(s);
+                continue;
+            }
+            stuck.push_back(s);
+        }
+    });
+    ASSERT_TRUE(server.waitForStderrCount("filename big.bin\n", 100, 30s)) << server.stderrText();
+    EXPECT_EQ(fetchRaw(port, "small"), lengthWord(10) + "small file");
+    asking.join();
+    EXPECT_EQ(stuck.size(), 200u);
+    // Each is given up once it has taken nothing for the timeout.
+    EXPECT_TRUE(
+        server.waitForStderrCount("write data: the client took nothing within 2 s\n", 200, 30s))
+        << server.stderrText();
+    Resident r = residentOf(server.pid());
+    EXPECT_GT(r.peak, 0);
+    EXPECT_LT(r.peak, 300 * 1024) << "KB at the peak";
+    EXPECT_EQ(fetchRaw(port, "small"), lengthWord(10) + "small file");
+    for (int s : stuck) close(s);
+}
+
+int openDescriptors(pid_t pid) {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
+        ++n;
+    return n;
+}
+
+// Clients that connect and say nothing hold at most the places there are: a new one pushes out
+// the one idle longest, so a normal client is still served.
+TEST(FilefeedLimits, IdleClientsCannotLockOutANormalOne) {
+    Scratch scratch;
+    writeFile(scratch.root / "small", "small file");
+    uint16_t port = freeLoopbackPort();
+    ChildProcess server({FILEFEED_EXE, "--bind=127.0.0.1", "--max-clients=4", std::to_string(port)},
+                        scratch.root.string());
+    ASSERT_TRUE(server.waitForStderr("accepting...")) << server.stderrText();
+    int before = openDescriptors(server.pid());
+    std::vector<int> idle;
+    for (int i = 0; i < 12; ++i) idle.push_back(connectLoopback(port));
+    EXPECT_EQ(fetchRaw(port, "small"), lengthWord(10) + "small file");
+    EXPECT_TRUE(server.waitForStderr("dropping an idle connection for a new one\n"))
+        << server.stderrText();
+    // The places held, and the one accepted that waits for a place.
+    EXPECT_LE(openDescriptors(server.pid()), before + 4 + 1);
+    for (int s : idle) close(s);
 }
 
 } // namespace

@@ -92,6 +92,8 @@ public:
         return stderr_;
     }
 
+    pid_t pid() const { return pid_; }
+
     bool running() {
         if (exited_) return false;
         int status;

@@ -1,9 +1,10 @@
-// Filefeed [--bind=<address>] [<port number>]
+// Filefeed [--bind=<address>] [--timeout=<seconds>] [--max-clients=<count>] [<port number>]
 #include "tools/filefeed/filefeed.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -35,18 +36,38 @@ bool isTransientAcceptError(int error) {
     }
 }
 
+// A decimal number from 1 to a million.
+bool positiveNumber(const char* text, int* value) {
+    char* end = nullptr;
+    long n = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || n < 1 || n > 1000000) return false;
+    *value = int(n);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::printf("Filefeed file-sending server\n");
 
     in_addr bindAddress{htonl(INADDR_ANY)};
+    filefeed::Limits limits;
     std::vector<const char*> positional;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (std::strncmp(arg, "--bind=", 7) == 0) {
             if (inet_pton(AF_INET, arg + 7, &bindAddress) != 1) {
                 std::printf("bad bind address: %s\n", arg + 7);
+                return 1;
+            }
+        } else if (std::strncmp(arg, "--timeout=", 10) == 0) {
+            if (!positiveNumber(arg + 10, &limits.timeoutSeconds)) {
+                std::printf("bad timeout: %s (seconds, 1 or more)\n", arg + 10);
+                return 1;
+            }
+        } else if (std::strncmp(arg, "--max-clients=", 14) == 0) {
+            if (!positiveNumber(arg + 14, &limits.maxClients)) {
+                std::printf("bad client count: %s (1 or more)\n", arg + 14);
                 return 1;
             }
         } else {
@@ -61,6 +82,7 @@ int main(int argc, char** argv) {
         positional.empty() ? filefeed::kDefaultPort : filefeed::parsePort(positional[0]);
     std::fflush(stdout);
 
+    filefeed::setLimits(limits);
     if (filefeed::startNetwork() != 0) {
         std::printf("Network Startup error\n");
         return 0;
@@ -107,6 +129,8 @@ int main(int argc, char** argv) {
                 usleep(100 * 1000);
             continue;
         }
+        // At most maxClients() at once: an idle one makes room, or this waits for a place.
+        filefeed::admitConnection(socket);
         filefeed::startRequestThread(socket);
         std::fprintf(stderr, "[%d] accepted\n", ++accepted);
     }
