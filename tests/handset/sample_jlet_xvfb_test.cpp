@@ -137,7 +137,7 @@ TEST(SampleJletUnderXvfb, UnknownJletClassEndsTheProcessWithStatusOne) {
     pid_t emu = spawn({HANDEMU_BINARY, "-classpath", SAMPLE_JAR, "-SKIN=" DEFAULT_SKIN,
                        "org.kwis.msp.lcdui.Main", "NoSuchJlet"},
                       {"QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy", "XDG_RUNTIME_DIR=/tmp",
-                       "LSAN_OPTIONS=suppressions=" QT_XCB_LEAKS},
+                       "LSAN_OPTIONS=fast_unwind_on_malloc=0:suppressions=" QT_XCB_LEAKS},
                       home.string(), &out);
     ASSERT_GT(emu, 0);
     EXPECT_EQ(waitForLine(out, "lcdui.Main Start :", 20000), "lcdui.Main Start :NoSuchJlet");

@@ -135,10 +135,12 @@ public:
     }
     bool up() const { return !socket_.empty() && std::filesystem::exists(socket_); }
     const std::string& name() const { return name_; }
-    // What Handemu needs to show its window here; Qt's own leaks go to the suppressions file.
+    // What Handemu needs to show its window here; Qt's own leaks go to the suppressions file,
+    // with full stacks: Qt has no frame pointers, so fast unwinding stops before its D-Bus frames.
     std::vector<std::string> handemuEnvironment(const std::string& leakSuppressions) const {
         return {"DISPLAY=" + name_, "QT_QPA_PLATFORM=xcb", "SDL_AUDIODRIVER=dummy",
-                "XDG_RUNTIME_DIR=/tmp", "LSAN_OPTIONS=suppressions=" + leakSuppressions};
+                "XDG_RUNTIME_DIR=/tmp",
+                "LSAN_OPTIONS=fast_unwind_on_malloc=0:suppressions=" + leakSuppressions};
     }
 
     QImage screenshot(const std::string& file) const {
