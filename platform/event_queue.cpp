@@ -8,7 +8,6 @@
 #include "platform/platform_hooks.h"
 #include "platform/serial_desc.h"
 #include "platform/socket_desc.h"
-#include "platform/standins.h"
 #include "vm/boot.h"
 #include "vm/heap.h"
 #include "vm/interp.h"

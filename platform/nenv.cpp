@@ -22,7 +22,6 @@
 #include "platform/net_api.h"
 #include "platform/serial_api.h"
 #include "platform/socket_desc.h"
-#include "platform/standins.h"
 #include "vm/class_table.h"
 #include "vm/exception.h"
 #include "vm/gc.h"

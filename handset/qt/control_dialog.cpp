@@ -4,10 +4,10 @@
 #include "handset/services/config.h"
 #include "handset/services/ksc5601.h"
 #include "handset/services/phone_event_store.h"
+#include "handset/services/sms.h"
 #include "handset/services/sound/vibrator.h"
 #include "handset/startup.h"
 #include "platform/event_queue.h"
-#include "platform/standins.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -111,10 +111,7 @@ void ControlDialog::sendSms(bool urgent) {
     if (text.empty()) return;
     osDepPrintf(urgent ? "[Urgent sms]%s:%s\n" : "[sms]%s:%s\n", text.c_str(), callback.c_str());
     // Urgent and normal messages are stored alike.
-    if (MH_smsAddIncoming(text.c_str(), callback.c_str())) {
-        PhoneEventRecord record{0, nullptr, nullptr, 1, 4098};
-        phoneEventPost(6, &record);
-    }
+    smsDeliver(text.c_str(), callback.c_str());
 }
 
 // A row of "Level 0" .. "Level max" buttons: each prints its line, sets the level and posts

@@ -146,7 +146,9 @@ std::string programOutput(const std::string& console) {
         "resolved IP count for .*|"
         // the serial layer's
         "serial Open success|serial full|unable to open the port .*|Comport Set Error|"
-        "Handle the error!|File handle is not a comm handle\\.|Write Error = .*");
+        "Handle the error!|File handle is not a comm handle\\.|Write Error = .*|"
+        // the message store's, at every boot
+        "\\[SMS\\] Init Done\\.*");
     // A thread's end is reported between two slices of another thread, which may be in the
     // middle of writing a line; take the report out wherever it fell.
     static const std::regex threadEnd("gthread_exit [0-9]+\n");
