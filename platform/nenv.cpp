@@ -17,6 +17,7 @@
 #include "platform/event_queue.h"
 #include "platform/http_client.h"
 #include "platform/ime.h"
+#include "platform/messages.h"
 #include "platform/kernel.h"
 #include "platform/media.h"
 #include "platform/net_api.h"
@@ -267,39 +268,6 @@ MCTimer* hostTimerOfEvent(int32_t eventId) {
 }
 const NEnvHost hostRecord = {sizeof(NEnvHost), NENV_HOST_VERSION, &vmArena.base, hostData,
                              hostTimerOfEvent};
-
-// --- slots whose services are not here yet ---------------------------------------------------
-
-template <size_t N>
-struct SlotName {
-    char text[N];
-    constexpr SlotName(const char (&s)[N]) { std::copy_n(s, N, text); }
-};
-
-template <typename R>
-R notSupported(const char* name) {
-    osDepPrintf("[nEnv] %s is not supported\n", name);
-    if constexpr (std::is_void_v<R>) {
-        return;
-    } else if constexpr (std::is_pointer_v<R> || std::is_unsigned_v<R>) {
-        return R{}; // no object, no handle
-    } else {
-        return R(-16);
-    }
-}
-
-template <SlotName Name, typename Fn>
-struct Unfilled;
-template <SlotName Name, typename R, typename... A>
-struct Unfilled<Name, R (*)(A...)> {
-    static R call(A...) { return notSupported<R>(Name.text); }
-};
-template <SlotName Name, typename R, typename... A>
-struct Unfilled<Name, R (*)(A..., ...)> {
-    static R call(A..., ...) { return notSupported<R>(Name.text); }
-};
-
-#define UNFILLED(group, slot) Unfilled<#slot, decltype(NEnv{}.group.slot)>::call
 
 } // namespace
 
@@ -632,16 +600,15 @@ constinit NEnvMemory nEnvMemory = {
             MC_netNetToHostShort,
             MC_netAddrFromText,
             MC_netAddrToText,
-            UNFILLED(api, MC_telPlaceCall),
-            UNFILLED(api, MC_smsOpen),
-            UNFILLED(api, MC_smsGetCount),
-            UNFILLED(api, MC_smsClose),
-            UNFILLED(api, MC_smsStubA),
-            UNFILLED(api, MC_smsStubB),
+            MC_telPlaceCall,
+            MC_smsOpen,
+            MC_smsGetCount,
+            MC_smsClose,
+            MC_smsStub,
+            MC_smsStub,
         },
         {
-            MC_grpGetRGBFromPixel, UNFILLED(ext, MC_devBacklight), UNFILLED(ext, MC_devSetLed),
-            UNFILLED(ext, MC_devGetLed), UNFILLED(ext, MC_devReserved),
+            MC_grpGetRGBFromPixel, MC_devBacklight, MC_devSetLed, MC_devGetLed, MC_devReserved,
             MC_kernelGetSharedBufSize, // the same function as slot 30
         },
     },

@@ -22,6 +22,7 @@
 #include "platform/ime.h"
 #include "platform/kernel.h"
 #include "platform/media.h"
+#include "platform/messages.h"
 #include "platform/nenv.h"
 #include "platform/serial_desc.h"
 #include "platform/socket_desc.h"
@@ -113,6 +114,7 @@ void bootReady() {
     socketDescSetOwners({httpConnFree, dnsLookupFree, httpConnDetach, dnsLookupDetach});
     serialDescInit();
     mediaInitDevices();
+    smsDescriptorsReset();
     endServiceTimers();
     // What the window asked for before the VM ran (the start-up backlight).
     handsetServeRequests();
@@ -124,6 +126,7 @@ void programEnded(int programIndex) {
     mediaProgramCleanup(programIndex);
     netFreeProgramResources(programIndex);
     serialProgramCleanup(programIndex);
+    smsProgramCleanup(programIndex);
     cletApiFreeProgram(programIndex);
     releaseProgramSharedBufs(programIndex);
 }

@@ -114,11 +114,4 @@ TEST(CletTable, TrailerHostRecordAndSharedSlots) {
     });
 }
 
-TEST(CletTable, SlotsOfServicesStillMissingSayWhichAndAnswerMinus16) {
-    int32_t call = 0;
-    std::string console = onVmThread([&](NEnv* env) { call = env->api.MC_telPlaceCall("123"); });
-    EXPECT_EQ(call, -16);
-    EXPECT_NE(console.find("[nEnv] MC_telPlaceCall is not supported\n"), std::string::npos);
-}
-
 } // namespace

@@ -61,15 +61,6 @@ extern "C" void launchStart() {
     nativePush(uint32_t(slot));
 }
 
-extern "C" void launchStopPending() {
-    nativePush(pendingStopIndex != kNoPendingStop);
-}
-
-extern "C" void launchRunning() {
-    int slot = nativePopInt();
-    nativePush(slot >= 0 && slot < programCount && vmPrograms[slot].classArea != 0);
-}
-
 // Host descriptors open on the programs' private files.
 extern "C" void handsetFds() {
     int n = 0;
@@ -139,8 +130,8 @@ void bindLaunchNatives() {
     EXPECT_EQ(bindTestNatives(
                   "files/Launch",
                   {{"(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)I+start", launchStart},
-                   {"()Z+stopPending", launchStopPending},
-                   {"(I)Z+running", launchRunning}}),
+                   {"()Z+stopPending", testNativeStopPending},
+                   {"(I)Z+running", testNativeProgramRunning}}),
               "");
     bindTestNatives("files/PeekA", {{"([BI)V+listInit0", Java_org_kwis_msp_io_FileSystem_listInit0},
                                     {"()Ljava/lang/String;+listGetNext0",

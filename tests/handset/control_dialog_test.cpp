@@ -379,4 +379,50 @@ TEST(ControlDialogJlet, RssiAndASystemMessageReachTheJletsListeners) {
     EXPECT_EQ(stored(kPartSystemMessages), "Hi");
 }
 
+// Short messages from the dialog reach a Jlet, which reads the first through the store's
+// channel; the eleventh is refused without an event.
+TEST(ControlDialogJlet, AJletReadsTheDialogsShortMessagesAndTheEleventhIsRefused) {
+    ASSERT_EQ(fontLibraryBindIn(BOX_FONT_DIR, "boxFont.so"), 0);
+    resetEventQueue();
+    phoneEventStoreReset();
+    std::atomic<bool> ready{false}, read{false};
+    whenConsoleShows("ready", 1, [&] { ready = true; });
+    whenConsoleShows("read ", 1, [&] { read = true; });
+    VmRunResult result;
+    std::thread vm([&] {
+        VmRunOptions o;
+        o.classPath = JAVA_CLASSES_DIR;
+        o.mainClass = "org.kwis.msp.lcdui.Main";
+        o.arguments = "jlet.Sms";
+        result = runVm(o);
+    });
+    ControlDialog dialog(nullptr);
+    dialog.show();
+    bool started = QTest::qWaitFor([&] { return ready.load(); }, 30000);
+    if (started) {
+        dialog.tabs()->setCurrentIndex(0);
+        dialog.findChild<QLineEdit*>("smsText")->setText("abcdefghijklmnopqrstuvwxyz0123456789ABCD");
+        dialog.findChild<QLineEdit*>("smsCallback")->setText("0101234567");
+        QTest::mouseClick(dialog.findChild<QPushButton*>("normalSend"), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return read.load(); }, 30000));
+        for (int i = 0; i < 10; i++)
+            QTest::mouseClick(dialog.findChild<QPushButton*>("urgentSend"), Qt::LeftButton);
+        // The system message comes after every event the clicks posted.
+        dialog.tabs()->setCurrentIndex(5);
+        dialog.findChild<QLineEdit*>("systemMessage")->setText("end");
+        QTest::mouseClick(dialog.findChild<QPushButton*>("pass"), Qt::LeftButton);
+    }
+    vm.join();
+    ASSERT_TRUE(started) << result.console;
+    const std::string out = programOutput(result.console);
+    EXPECT_NE(out.find("read 10 0101234567 abcdefghij\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(":0101234567\n[SMS] Message Buffer is Full!\n"), std::string::npos) << out;
+    size_t full = 0;
+    for (size_t at = out.find("Message Buffer is Full"); at != std::string::npos;
+         at = out.find("Message Buffer is Full", at + 1))
+        full++;
+    EXPECT_EQ(full, 1u);
+    EXPECT_NE(out.find("events 10\n"), std::string::npos) << out;
+}
+
 } // namespace

@@ -20,7 +20,9 @@
 #include "vm/heap.h"
 #include "vm/interp.h"
 #include "vm/loader.h"
+#include "vm/nativestack.h"
 #include "vm/osdep.h"
+#include "vm/program.h"
 #include "vm/resolve.h"
 #include "vm/thread.h"
 
@@ -206,4 +208,13 @@ void runAsThread(ThreadRecord* thread, const std::function<void()>& fn) {
 
 void whenConsoleShows(const std::string& marker, int count, std::function<void()> fn) {
     pendingWatches().push_back(Watch{marker, count, std::move(fn)});
+}
+
+void testNativeStopPending() {
+    nativePush(pendingStopIndex != kNoPendingStop);
+}
+
+void testNativeProgramRunning() {
+    int slot = nativePopInt();
+    nativePush(slot >= 0 && slot < programCount && vmPrograms[slot].classArea != 0);
 }

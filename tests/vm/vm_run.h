@@ -51,3 +51,8 @@ void runAsThread(ThreadRecord* thread, const std::function<void()>& fn);
 void whenConsoleShows(const std::string& marker, int count, std::function<void()> fn);
 
 std::string readTextFile(const std::string& path);
+
+// Test natives of a system program that runs others and waits for their end: ()Z whether a
+// stop waits for its confirmation, (I)Z whether a program slot is still loaded.
+void testNativeStopPending();
+void testNativeProgramRunning();
