@@ -27,7 +27,9 @@
  * slots 15 to 224 of this table. It lacks the VM helpers (slots 1 to 14) and the slots from
  * MC_grpGetRGBFromPixel on (225 to 230). Both tables are written as structs below so that one
  * Clet source can be compiled against either: NEnv { vmSp; vm; api; ext } and
- * NEnvOld { vmSp; api }.
+ * NEnvOld { vmSp; api }. A Clet built for the older table defines NENV_OLD_LAYOUT, which gives
+ * the two slots whose older functions take other arguments (MC_grpRepaint, MC_netSocketBind)
+ * their older types; the older build needs no __setnEnv and hands the table to every export.
  *
  * References and pointers
  * -----------------------
@@ -423,7 +425,12 @@ typedef struct NEnvApi {
                            int32_t h);
     int32_t (*MC_grpGetPixelFromRGB)(int32_t r, int32_t g, int32_t b);
     int32_t (*MC_grpGetDisplayInfo)(int32_t display, MCLcdInfo* info);
+#ifdef NENV_OLD_LAYOUT
+    /* The older table's form has no display number: the main screen. */
+    void (*MC_grpRepaint)(int32_t x, int32_t y, int32_t w, int32_t h);
+#else
     void (*MC_grpRepaint)(int32_t display, int32_t x, int32_t y, int32_t w, int32_t h); /* 70 */
+#endif
     MCFont (*MC_grpGetFont)(int32_t face, int32_t style, int32_t size);
     int32_t (*MC_grpGetFontHeight)(MCFont font);
     int32_t (*MC_grpGetFontAscent)(MCFont font);
@@ -497,7 +504,11 @@ typedef struct NEnvApi {
     int32_t (*MC_netConnect)(MC_NetSessionCB cb, void* param); /* 130 */
     void (*MC_netClose)(void);
     int32_t (*MC_netSocket)(int32_t domain, int32_t type);
+#ifdef NENV_OLD_LAYOUT
+    int32_t (*MC_netSocketBind)(int32_t handle, int32_t port); /* any address */
+#else
     int32_t (*MC_netSocketBind)(int32_t handle, int32_t address, int32_t port);
+#endif
     int32_t (*MC_netSocketConnect)(int32_t handle, int32_t address, int32_t port, MC_NetCB cb,
                                    void* param);
     int32_t (*MC_netSocketWrite)(int32_t handle, const void* data, int32_t length); /* 135 */
