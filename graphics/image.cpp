@@ -6,7 +6,6 @@
 #include "graphics/bmp.h"
 #include "graphics/display_source.h"
 #include "graphics/gif.h"
-#include "graphics/image_sis.h"
 #include "graphics/pixops.h"
 #include "graphics/png.h"
 
@@ -275,18 +274,10 @@ void ImageSink::fill(std::uint32_t rgb) {
 
 // ---- chain
 
-namespace {
-
-constexpr ImageDecoder kFirstFrameOrder[] = {img_png_decode, img_gif_decode, img_bmp_decode,
-                                             img_sis_decode};
-// PNG has no further frames.
-constexpr ImageDecoder kNextFrameOrder[] = {img_gif_decode, img_bmp_decode, img_sis_decode};
-
-} // namespace
-
 int img_decode(ImageStream* stream, ImageSink* sink) {
     int result = kImageNotThisFormat;
-    for (ImageDecoder decode : kFirstFrameOrder) {
+    for (const ImageDecoder* d = imgDecoderChain.firstFrame; *d; d++) {
+        ImageDecoder decode = *d;
         stream->seek(0);
         result = decode(stream, sink);
         if (result != kImageNotThisFormat) break;
@@ -296,7 +287,8 @@ int img_decode(ImageStream* stream, ImageSink* sink) {
 
 int img_decode_next(ImageStream* stream, ImageSink* sink, std::int32_t frameOffset) {
     int result = kImageNotThisFormat;
-    for (ImageDecoder decode : kNextFrameOrder) {
+    for (const ImageDecoder* d = imgDecoderChain.nextFrame; *d; d++) {
+        ImageDecoder decode = *d;
         stream->seek(frameOffset);
         result = decode(stream, sink);
         if (result != kImageNotThisFormat) break;

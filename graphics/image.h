@@ -104,6 +104,15 @@ constexpr int kScreenBitsPerPixel = 16;
 
 using ImageDecoder = int (*)(ImageStream* stream, ImageSink* sink);
 
+// The decoders tried, in order, for a first frame and for a further one; each list ends with a
+// null. A program that defines imgDecoderChain itself replaces the one of decoder_chain.cpp
+// (PNG, GIF, BMP, SIS/SAF), and then links no codec.
+struct ImageDecoderChain {
+    const ImageDecoder* firstFrame;
+    const ImageDecoder* nextFrame;
+};
+extern const ImageDecoderChain imgDecoderChain;
+
 // The chain for a first frame: PNG, GIF, BMP, SIS/SAF, the stream rewound before every
 // try. Returns the first result other than -2.
 int img_decode(ImageStream* stream, ImageSink* sink);

@@ -153,9 +153,18 @@ void platformBindGraphics() {
     gfxSetFontSource(fonts);
 }
 
+namespace {
+NEnv* chosenAppletTable = nullptr;
+}
+
+void platformUseAppletTable(void* table) {
+    chosenAppletTable = static_cast<NEnv*>(table);
+    vmHooks.appletTable = chosenAppletTable ? chosenAppletTable : nEnvTable();
+}
+
 void platformInstallHooks() {
     vmHooks.postProgramEvent = MN_postProgramEvent;
-    vmHooks.appletTable = nEnvTable();
+    vmHooks.appletTable = chosenAppletTable ? chosenAppletTable : nEnvTable();
     vmHooks.bootBegin = bootBegin;
     vmHooks.bootReady = bootReady;
     vmHooks.programEnded = programEnded;

@@ -5,5 +5,7 @@
 #pragma once
 
 void platformInstallHooks();
+// The table that Clets receive from then on instead of nEnv (the older build's); null: nEnv.
+void platformUseAppletTable(void* table);
 // Only the graphics engine's sources: the LCD and the font library of the handset services.
 void platformBindGraphics();

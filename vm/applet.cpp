@@ -22,6 +22,7 @@
 #include "vm/osdep.h"
 #include "vm/program.h"
 #include "vm/thread.h"
+#include "vm/variant.h"
 #include "vm/vm_hooks.h"
 
 int appletLibrarySerial = 0;
@@ -147,8 +148,10 @@ void* loadPrivateCopy(const uint8_t* bytes, size_t size, const std::string& file
     return module;
 }
 
-// Hands a library its tables; false when it has no __setnEnv.
+// Hands a library its tables; false when it has no __setnEnv. The older build asks for none:
+// its libraries get the table with every call.
 bool bindLibrary(void* module) {
+    if (!buildVariant().askSetnEnv) return true;
     auto setnEnv = reinterpret_cast<SetNEnvFn>(hostGetProcAddress(module, "__setnEnv"));
     if (!setnEnv) {
         osDepPrintf("Error! DLL format Error... __setnEnv!\n");

@@ -17,6 +17,7 @@
 #include "vm/program.h"
 #include "vm/resolve.h"
 #include "vm/thread.h"
+#include "vm/variant.h"
 
 namespace {
 
@@ -254,14 +255,14 @@ HM_NATIVE(Java_java_lang_System_getProperty0) {
     Ref key = nativePop();
     char text[128];
     rvk_stringToCString(key, text, sizeof text);
-    static const struct {
+    const struct {
         const char* key;
         const char* value;
     } own[] = {
         {"microedition.configuration", "CLDC-1.0"},
         {"microedition.platform", "j2me"},
         {"microedition.new.events", "true"},
-        {"vk.version", "Aug  8 2003$Name:  $"},
+        {"vk.version", buildVariant().versionText},
     };
     const char* value = nullptr;
     for (const auto& p : own) {
