@@ -101,7 +101,63 @@ bool quickenInstruction(uint8_t* at, const QuickFacts& f) {
     return true;
 }
 
+uint8_t pairedLoad(uint8_t op) {
+    switch (op) {
+    case OP_ALOAD_0_GETFIELD: return OP_ALOAD_0;
+    case OP_ALOAD_1_GETFIELD: return OP_ALOAD_1;
+    case OP_ALOAD_2_GETFIELD: return OP_ALOAD_2;
+    case OP_ALOAD_3_GETFIELD: return OP_ALOAD_3;
+    case OP_ILOAD_IF_ICMPLT:
+    case OP_ILOAD_IALOAD:
+    case OP_ILOAD_BALOAD:
+    case OP_ILOAD_AALOAD: return OP_ILOAD;
+    case OP_ILOAD_0_IF_ICMPLT: return OP_ILOAD_0;
+    case OP_ILOAD_1_IF_ICMPLT: return OP_ILOAD_1;
+    case OP_ILOAD_2_IF_ICMPLT: return OP_ILOAD_2;
+    case OP_ILOAD_3_IF_ICMPLT: return OP_ILOAD_3;
+    case OP_BIPUSH_IF_ICMPLT: return OP_BIPUSH;
+    case OP_SIPUSH_IF_ICMPLT: return OP_SIPUSH;
+    case OP_LDC_IF_ICMPLT: return OP_LDC;
+    default: return op;
+    }
+}
+
+void pairInstructions(uint8_t* code, uint32_t length) {
+    for (uint32_t pc = 0, n; pc < length && (n = instructionLength(code, length, pc)) != 0;
+         pc += n) {
+        if (pc + n >= length) {
+            break;
+        }
+        uint8_t op = code[pc];
+        uint8_t next = code[pc + n];
+        uint8_t paired = op;
+        if (next == OP_GETFIELD && op >= OP_ALOAD_0 && op <= OP_ALOAD_3) {
+            paired = uint8_t(OP_ALOAD_0_GETFIELD + (op - OP_ALOAD_0));
+        } else if (next == OP_IF_ICMPLT) {
+            switch (op) {
+            case OP_ILOAD: paired = OP_ILOAD_IF_ICMPLT; break;
+            case OP_ILOAD_0: paired = OP_ILOAD_0_IF_ICMPLT; break;
+            case OP_ILOAD_1: paired = OP_ILOAD_1_IF_ICMPLT; break;
+            case OP_ILOAD_2: paired = OP_ILOAD_2_IF_ICMPLT; break;
+            case OP_ILOAD_3: paired = OP_ILOAD_3_IF_ICMPLT; break;
+            case OP_BIPUSH: paired = OP_BIPUSH_IF_ICMPLT; break;
+            case OP_SIPUSH: paired = OP_SIPUSH_IF_ICMPLT; break;
+            case OP_LDC: paired = OP_LDC_IF_ICMPLT; break;
+            default: break;
+            }
+        } else if (op == OP_ILOAD && next == OP_IALOAD) {
+            paired = OP_ILOAD_IALOAD;
+        } else if (op == OP_ILOAD && next == OP_BALOAD) {
+            paired = OP_ILOAD_BALOAD;
+        } else if (op == OP_ILOAD && next == OP_AALOAD) {
+            paired = OP_ILOAD_AALOAD;
+        }
+        code[pc] = paired;
+    }
+}
+
 uint8_t standardOpcode(uint8_t op) {
+    op = pairedLoad(op);
     switch (op) {
     case OP_GETFIELD_QUICK:
     case OP_GETFIELD2_QUICK: return OP_GETFIELD;
@@ -605,13 +661,13 @@ struct LocalAccess {
 
 // p is an instruction of checked code: operands are read only where the opcode has them.
 LocalAccess localAccess(const uint8_t* p) {
-    uint8_t op = p[0];
+    uint8_t op = pairedLoad(p[0]);
     bool wide = op == OP_WIDE;
     if (wide) {
         op = p[1];
     }
-    bool indexed = (op >= 21 && op <= 25) || (op >= 54 && op <= 58) || op == OP_IINC ||
-                   op == OP_RET;
+    bool indexed =
+        (op >= 21 && op <= 25) || (op >= 54 && op <= 58) || op == OP_IINC || op == OP_RET;
     uint32_t index = !indexed ? 0 : wide ? readU16(p + 2) : p[1];
     auto wideKind = [](uint32_t kind) { return kind == 1 || kind == 3; }; // l, d
     if (op >= 21 && op <= 25) {

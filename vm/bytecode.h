@@ -63,8 +63,14 @@ inline bool vtableOperandsFit(uint32_t argBytes, uint32_t vtableIndex) {
 // Rewrites the instruction at `at` (opcode 178-185, 187, 189, 192, 193 or 197) into its quick
 // form; false, with nothing changed, when the operand does not fit.
 bool quickenInstruction(uint8_t* at, const QuickFacts& facts);
-// The standard opcode a quick form stands for (the listing's name); others unchanged.
+// The standard opcode a quick or paired form stands for (the listing's name); others unchanged.
 uint8_t standardOpcode(uint8_t op);
+// The load a paired form starts with; other opcodes unchanged.
+uint8_t pairedLoad(uint8_t op);
+// Rewrites each load in code checked by checkCode whose next instruction a paired form runs
+// too (a getfield after aload_n, if_icmplt after an int load or constant, an array load
+// after iload) into that form.
+void pairInstructions(uint8_t* code, uint32_t length);
 
 // Argument words of a method descriptor ("(IJ[B)V" gives 4), stopping at ')'.
 uint32_t countArgWords(const char* descriptor);

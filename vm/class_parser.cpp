@@ -496,6 +496,7 @@ struct Parser {
             std::copy(returnPoints.begin(), returnPoints.end(), table + 1);
             m->returnPoints = table;
         }
+        pairInstructions(m->code, codeLength);
         // One quick field site for each getfield and putfield, taken at its first execution.
         uint32_t fieldInstructions = 0;
         for (uint32_t pc = 0; pc < codeLength; pc += instructionLength(m->code, codeLength, pc)) {

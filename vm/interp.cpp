@@ -247,8 +247,9 @@ int interpretLoop() {
 #define PRE(which) preallocatedExceptions[PRE_##which]
 #define BODY(ref) (base + reinterpret_cast<ObjectHandle*>(base + (ref))->body)
 #define BODY_WORDS(ref) reinterpret_cast<uint32_t*>(BODY(ref))
-#define LOCAL(n) locals[-int32_t(n)]
-#define LOCAL_PAIR(n) (&locals[-int32_t(n) - 1])
+// Negated in 64 bits: one instruction fewer than a 32-bit negation and a sign extension.
+#define LOCAL(n) locals[-ptrdiff_t(n)]
+#define LOCAL_PAIR(n) (&locals[-ptrdiff_t(n) - 1])
 #define CLASS_OF(ref) vmClassTable[headerClassIndex(BODY_WORDS(ref)[0])]
 #define SHADOW_CHECK()                                                                             \
     do {                                                                                           \
@@ -1170,6 +1171,93 @@ op_wide : {
     default: SAVE(); rvk_abort("wide default");
     }
 }
+
+// Paired forms: the load and the instruction after it in one dispatch where the second
+// needs no check that could fail; otherwise the load alone, and the second runs itself
+// (and throws, if it must, at its own pc).
+#define HANDLE_BODY(ref) reinterpret_cast<uint32_t*>(BODY(ref))
+#define IN_HANDLE_RANGE(ref) (std::rotr((ref)-firstHandle, 3) < handleCount)
+// aload_n; getfield_quick (a getfield not yet resolved, or of a long, runs by itself).
+#define ALOAD_GETFIELD(n)                                                                          \
+    do {                                                                                           \
+        Ref ref_ = LOCAL(n);                                                                       \
+        if (HM_LIKELY(pc[1] == OP_GETFIELD_QUICK && IN_HANDLE_RANGE(ref_))) {                      \
+            uint32_t* body_ = HANDLE_BODY(ref_);                                                   \
+            const FieldSite* site_ = method->fieldSites + readQuickU16(pc + 2);                    \
+            if (HM_LIKELY(headerClassIndex(body_[0]) == site_->lastClass)) {                       \
+                *--sp = *reinterpret_cast<Slot*>(reinterpret_cast<uint8_t*>(body_) + 4 +           \
+                                                 site_->offset);                                   \
+                NEXT(4);                                                                           \
+            }                                                                                      \
+        }                                                                                          \
+        *--sp = ref_;                                                                              \
+        NEXT(1);                                                                                   \
+    } while (0)
+op_aload_0_getfield:
+    ALOAD_GETFIELD(0);
+op_aload_1_getfield:
+    ALOAD_GETFIELD(1);
+op_aload_2_getfield:
+    ALOAD_GETFIELD(2);
+op_aload_3_getfield:
+    ALOAD_GETFIELD(3);
+// A value pushed by an instruction of `len` bytes, then if_icmplt (a counted loop's test).
+#define LESS_BRANCH(len, value)                                                                    \
+    do {                                                                                           \
+        int32_t b_ = int32_t(value);                                                               \
+        int32_t a_ = s32(*sp++);                                                                   \
+        if (a_ < b_) {                                                                             \
+            int32_t offset_ = readS16(pc + (len) + 1);                                             \
+            pc += (len) + offset_;                                                                 \
+            if (offset_ <= 0) {                                                                    \
+                POLL_DISPATCH();                                                                   \
+            }                                                                                      \
+            DISPATCH();                                                                            \
+        }                                                                                          \
+        NEXT((len) + 3);                                                                           \
+    } while (0)
+op_iload_if_icmplt:
+    LESS_BRANCH(2, LOCAL(pc[1]));
+op_iload_0_if_icmplt:
+    LESS_BRANCH(1, LOCAL(0));
+op_iload_1_if_icmplt:
+    LESS_BRANCH(1, LOCAL(1));
+op_iload_2_if_icmplt:
+    LESS_BRANCH(1, LOCAL(2));
+op_iload_3_if_icmplt:
+    LESS_BRANCH(1, LOCAL(3));
+op_bipush_if_icmplt:
+    LESS_BRANCH(2, int8_t(pc[1]));
+op_sipush_if_icmplt:
+    LESS_BRANCH(3, readS16(pc + 1));
+op_ldc_if_icmplt:
+    LESS_BRANCH(2, cp->entries[pc[1]].value);
+// iload; an array load of the array below: a live array of the load's shape, index in range.
+#define ILOAD_ARRAY_LOAD(T, shape)                                                                 \
+    do {                                                                                           \
+        Slot index_ = LOCAL(pc[1]);                                                                \
+        Ref ref_ = sp[0];                                                                          \
+        if (HM_LIKELY(IN_HANDLE_RANGE(ref_))) {                                                    \
+            uint32_t* body_ = HANDLE_BODY(ref_);                                                   \
+            uint32_t h_ = body_[0];                                                                \
+            if (HM_LIKELY((shape) && index_ < body_[1])) {                                         \
+                sp[0] = Slot(reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(body_) +              \
+                                                  kArrayHeaderBytes)[index_]);                     \
+                NEXT(3);                                                                           \
+            }                                                                                      \
+        }                                                                                          \
+        *--sp = index_;                                                                            \
+        NEXT(2);                                                                                   \
+    } while (0)
+op_iload_iaload:
+    ILOAD_ARRAY_LOAD(int32_t, (h_ & kHeaderShapeMask) == primitiveArrayShape(10));
+op_iload_baload:
+    ILOAD_ARRAY_LOAD(int8_t, (h_ & kHeaderShapeMask & ~(4u << kHeaderClassShift)) ==
+                                 primitiveArrayShape(4));
+op_iload_aaload:
+    ILOAD_ARRAY_LOAD(Slot, (h_ & kHeaderKindMask) == (KIND_REFERENCE_ARRAY << kHeaderKindShift));
+#undef HANDLE_BODY
+#undef IN_HANDLE_RANGE
 
     // Quick forms of field access.
 op_getfield_quick:

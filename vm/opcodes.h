@@ -7,7 +7,10 @@
 //   pop/push operand-stack words; -1 where the operands decide (field and invoke
 //            instructions, multianewarray)
 //   handler  the interpreter's label that runs it (several loads and stores share one)
-// Codes absent from the table are invalid; the standard ones are 0-201 without 186.
+// Codes absent from the table are invalid; the standard ones are 0-201 without 186. The
+// paired forms (203-207, 243-252) are a load whose next instruction they also run when it
+// is the one they name; the loader rewrites the load's opcode only, so a branch to the next
+// instruction still finds it, and the length, stack effect and name are the load's.
 #pragma once
 
 // clang-format off
@@ -214,6 +217,11 @@
     X(GOTO_W,                   goto_w,                  200, 5,  0,  0, goto_w                 ) \
     X(JSR_W,                    jsr_w,                   201, 5,  0,  1, jsr_w                  ) \
     X(BREAKPOINT,               breakpoint,              202, 1,  0,  0, breakpoint             ) \
+    X(ALOAD_0_GETFIELD,         aload_0_getfield,        203, 1,  0,  1, aload_0_getfield       ) \
+    X(ALOAD_1_GETFIELD,         aload_1_getfield,        204, 1,  0,  1, aload_1_getfield       ) \
+    X(ALOAD_2_GETFIELD,         aload_2_getfield,        205, 1,  0,  1, aload_2_getfield       ) \
+    X(ALOAD_3_GETFIELD,         aload_3_getfield,        206, 1,  0,  1, aload_3_getfield       ) \
+    X(ILOAD_IF_ICMPLT,          iload_if_icmplt,         207, 2,  0,  1, iload_if_icmplt        ) \
     X(GETFIELD_QUICK,           getfield_quick,          208, 3,  1,  1, getfield_quick         ) \
     X(PUTFIELD_QUICK,           putfield_quick,          209, 3,  2,  0, putfield_quick         ) \
     X(GETFIELD2_QUICK,          getfield2_quick,         210, 3,  1,  2, getfield2_quick        ) \
@@ -241,5 +249,15 @@
     X(ANEWARRAY_IMAGE_QUICK,    anewarray_image_quick,   237, 3,  1,  1, anewarray_image_quick  ) \
     X(CLASS_INIT,               class_init,              240, 1,  0,  0, class_init             ) \
     X(CLASS_INIT_DONE,          class_init_done,         241, 1,  0,  0, class_init_done        ) \
-    X(THREAD_EXIT,              thread_exit,             242, 1,  0,  0, thread_exit            )
+    X(THREAD_EXIT,              thread_exit,             242, 1,  0,  0, thread_exit            ) \
+    X(ILOAD_0_IF_ICMPLT,        iload_0_if_icmplt,       243, 1,  0,  1, iload_0_if_icmplt      ) \
+    X(ILOAD_1_IF_ICMPLT,        iload_1_if_icmplt,       244, 1,  0,  1, iload_1_if_icmplt      ) \
+    X(ILOAD_2_IF_ICMPLT,        iload_2_if_icmplt,       245, 1,  0,  1, iload_2_if_icmplt      ) \
+    X(ILOAD_3_IF_ICMPLT,        iload_3_if_icmplt,       246, 1,  0,  1, iload_3_if_icmplt      ) \
+    X(BIPUSH_IF_ICMPLT,         bipush_if_icmplt,        247, 2,  0,  1, bipush_if_icmplt       ) \
+    X(SIPUSH_IF_ICMPLT,         sipush_if_icmplt,        248, 3,  0,  1, sipush_if_icmplt       ) \
+    X(LDC_IF_ICMPLT,            ldc_if_icmplt,           249, 2,  0,  1, ldc_if_icmplt          ) \
+    X(ILOAD_IALOAD,             iload_iaload,            250, 2,  0,  1, iload_iaload           ) \
+    X(ILOAD_BALOAD,             iload_baload,            251, 2,  0,  1, iload_baload           ) \
+    X(ILOAD_AALOAD,             iload_aaload,            252, 2,  0,  1, iload_aaload           )
 // clang-format on

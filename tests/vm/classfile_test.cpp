@@ -127,6 +127,7 @@ TEST_F(ClassFileTest, HandMadeHostileCodeIsRefused) {
         {"wrong tag for the instruction", {0xB8, 0x00, 0x0D, 0xB1}, 1, 0, "Methodref"},
         {"ldc of a Utf8", {0x12, 0x01, 0x57, 0xB1}, 1, 0, "ldc"},
         {"quick opcode in a class file", {0xD0, 0x00, 0x00, 0xB1}, 1, 0, "invalid opcode"},
+        {"paired opcode in a class file", {0x2A, 0xCB, 0x57, 0xB1}, 2, 1, "invalid opcode"},
         {"falls off the end", {0x03, 0x57}, 1, 0, "falls off"},
         {"depth differs at a merge", {0x03, 0x99, 0x00, 0x04, 0x03, 0xB1}, 2, 0, "differs"},
         {"truncated instruction", {0xB1, 0x11, 0x00}, 1, 0, "truncated"},
@@ -143,6 +144,70 @@ TEST_F(ClassFileTest, HandMadeHostileCodeIsRefused) {
         std::string reason = parse(b.build(c.code, c.maxStack, c.maxLocals));
         EXPECT_NE(reason.find(c.reason), std::string::npos)
             << c.what << ": got \"" << reason << "\"";
+    }
+}
+
+// The loader rewrites a load into its paired form where the next instruction is its partner,
+// found on instruction boundaries (an operand byte that reads as a load is no load), and the
+// liveness scan still sees the paired load read its local.
+TEST_F(ClassFileTest, LoadsBeforeTheirPartnersArePairedOnInstructionBoundaries) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> code, paired;
+        std::vector<bool> liveAtStart; // locals 0-5
+    } cases[] = {
+        // aload_0, getfield #13, pop, aload_2, getfield #13, pop, return
+        {"aload_n getfield",
+         {0x2A, 0xB4, 0x00, 0x0D, 0x57, 0x2C, 0xB4, 0x00, 0x0D, 0x57, 0xB1},
+         {0xCB, 0xB4, 0x00, 0x0D, 0x57, 0xCD, 0xB4, 0x00, 0x0D, 0x57, 0xB1},
+         {true, false, true, false, false, false}},
+        // bipush 42 (aload_0's code), getfield #13, pop, return
+        {"operand that reads as aload_0",
+         {0x10, 0x2A, 0xB4, 0x00, 0x0D, 0x57, 0xB1},
+         {0x10, 0x2A, 0xB4, 0x00, 0x0D, 0x57, 0xB1},
+         {false, false, false, false, false, false}},
+        // iload_1, iload 5, if_icmplt +3, return
+        {"iload n if_icmplt",
+         {0x1B, 0x15, 0x05, 0xA1, 0x00, 0x03, 0xB1},
+         {0x1B, 0xCF, 0x05, 0xA1, 0x00, 0x03, 0xB1},
+         {false, true, false, false, false, true}},
+        // iload_0, sipush 0x15A1 (iload, if_icmplt), if_icmplt +3, return
+        {"operand that reads as iload if_icmplt",
+         {0x1A, 0x11, 0x15, 0xA1, 0xA1, 0x00, 0x03, 0xB1},
+         {0x1A, 0xF8, 0x15, 0xA1, 0xA1, 0x00, 0x03, 0xB1},
+         {true, false, false, false, false, false}},
+        // iload_3, bipush 9, if_icmplt +3, iload_2, ldc #10, if_icmplt +3, iload_1, iload_0,
+        // if_icmpge +3 (not paired), iload_1, iload_0, if_icmplt +3, return
+        {"constants and other compares",
+         {0x1D, 0x10, 0x09, 0xA1, 0x00, 0x03, 0x1C, 0x12, 0x0A, 0xA1, 0x00, 0x03,
+          0x1B, 0x1A, 0xA2, 0x00, 0x03, 0x1B, 0x1A, 0xA1, 0x00, 0x03, 0xB1},
+         {0x1D, 0xF7, 0x09, 0xA1, 0x00, 0x03, 0x1C, 0xF9, 0x0A, 0xA1, 0x00, 0x03,
+          0x1B, 0x1A, 0xA2, 0x00, 0x03, 0x1B, 0xF3, 0xA1, 0x00, 0x03, 0xB1},
+         {true, true, true, true, false, false}},
+        // aload_0, iload 3, iaload, pop, aload_0, iload 4, baload, pop, aload_0, iload 5,
+        // aaload, pop, aload_0, iload 3, caload (not paired), pop, return
+        {"iload array loads",
+         {0x2A, 0x15, 0x03, 0x2E, 0x57, 0x2A, 0x15, 0x04, 0x33, 0x57, 0x2A,
+          0x15, 0x05, 0x32, 0x57, 0x2A, 0x15, 0x03, 0x34, 0x57, 0xB1},
+         {0x2A, 0xFA, 0x03, 0x2E, 0x57, 0x2A, 0xFB, 0x04, 0x33, 0x57, 0x2A,
+          0xFC, 0x05, 0x32, 0x57, 0x2A, 0x15, 0x03, 0x34, 0x57, 0xB1},
+         {true, false, false, true, true, true}},
+    };
+    ClassFileBuilder b;
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = b.build(c.code, 3, 6);
+        ClassSlot* cls = newClassRecord();
+        ASSERT_EQ(parseClassFile(cls, bytes.data(), uint32_t(bytes.size()), nullptr), nullptr)
+            << c.what << ": " << classFileError();
+        const MethodRecord* m = cls->info->methods[0];
+        EXPECT_EQ(std::vector<uint8_t>(m->code, m->code + m->codeLength), c.paired) << c.what;
+        std::vector<bool> live;
+        liveLocalsAt(m->code, m->codeLength, 6, nullptr, 0, 0, &live);
+        EXPECT_EQ(live, c.liveAtStart) << c.what;
+        for (uint32_t pc = 0; pc < m->codeLength;
+             pc += instructionLength(m->code, m->codeLength, pc)) {
+            EXPECT_EQ(standardOpcode(m->code[pc]), c.code[pc]) << c.what << " at " << pc;
+        }
     }
 }
 

@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, Differential,
                                            "Evolved", "StringOps", "StringBufferOps", "NumberOps",
                                            "CharacterOps", "MathOps", "VectorOps", "HashtableOps",
                                            "RandomOps", "CalendarOps", "DateOps", "StreamOps",
-                                           "ThreadOps", "ArrayClasses"));
+                                           "ThreadOps", "ArrayClasses", "Paired"));
 INSTANTIATE_TEST_SUITE_P(Programs, DifferentialSubroutines,
                          ::testing::Values("Finally", "SyncExceptions"));
 

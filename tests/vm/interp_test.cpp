@@ -162,13 +162,13 @@ TEST(InvalidCode, AnUnassignedOpcodeEndsTheProgram) {
         ASSERT_EQ(rvk_loadClass(&bad, "interp/Bad"), nullptr);
         MethodRecord* m = rvk_findMethod(bad, "()V+run");
         ASSERT_NE(m, nullptr);
-        m->code[0] = 203;
+        m->code[0] = 253;
     };
     VmRunResult r = runVm(options);
     // The system program's end stops the VM.
     EXPECT_EQ(r.interpretResult, 0);
     EXPECT_EQ(programOutput(r.console), "before\n");
-    EXPECT_NE(r.console.find("before\nINVALID BYTECODE : 203\nabort : invalid byte code\n"
+    EXPECT_NE(r.console.find("before\nINVALID BYTECODE : 253\nabort : invalid byte code\n"
                              "MV_commProgramExit\nTotal Memory"),
               std::string::npos)
         << r.console;

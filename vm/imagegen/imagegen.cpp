@@ -220,7 +220,7 @@ struct ImageBuilder {
             MethodRecord* method = cls->info->methods[m];
             for (uint32_t pc = 0; method->code && pc < method->codeLength;
                  pc += instructionLength(method->code, method->codeLength, pc)) {
-                if (method->code[pc] == OP_LDC) {
+                if (pairedLoad(method->code[pc]) == OP_LDC) {
                     addConstant(method->code[pc + 1]);
                 }
             }
@@ -253,7 +253,7 @@ struct ImageBuilder {
             };
             for (uint32_t pc = 0; pc < method->codeLength;
                  pc += instructionLength(method->code, method->codeLength, pc)) {
-                uint8_t op = method->code[pc];
+                uint8_t op = pairedLoad(method->code[pc]);
                 uint32_t idx = pc + 2 < method->codeLength ? readU16(method->code + pc + 1) : 0;
                 const char* refClass = nullptr;
                 if (op >= OP_GETSTATIC && op <= OP_INVOKEINTERFACE) {
@@ -814,7 +814,7 @@ std::string emitListing(ImageBuilder& b) {
             auto& notes = b.side[m];
             for (uint32_t pc = 0; pc < q.size();
                  pc += instructionLength(q.data(), uint32_t(q.size()), pc)) {
-                uint8_t op = q[pc];
+                uint8_t op = pairedLoad(q[pc]);
                 const uint8_t* p = q.data() + pc;
                 listing << "    " << pc << ": " << opcodeName(standardOpcode(op));
                 auto cp = [&](uint32_t i) -> PoolEntry& {
