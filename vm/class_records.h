@@ -78,11 +78,14 @@ struct ExceptionEntry {
 
 // One getfield or putfield of a method in quick form; the instruction's operand is its index
 // in the method's fieldSites. A receiver is accepted when its class is the field's class or a
-// subclass of it; the class index of the last one that passed is kept, so that a repeat visit
-// is one compare.
+// subclass of it; the class indexes of the last two that passed are kept, so that a repeat
+// visit is one or two compares. Indexes start again at each boot, and so do the image's sites.
 struct FieldSite {
-    uint32_t lastClass; // header class index of the last receiver that passed; ~0u: none yet
-    uint32_t offset;    // the field's byte offset: its value is at body + 4 + offset
+    uint32_t lastClass;  // header class index of the last receiver that passed; ~0u: none yet
+    uint32_t offset;     // the field's byte offset: its value is at body + 4 + offset
+    uint32_t otherClass; // the one that passed before it (a site that sees a class and a
+                         // subclass by turns stays in line)
+    uint32_t unused;     // 16 bytes: the site index scales within the address
 };
 constexpr uint32_t kNoClassYet = ~0u;
 

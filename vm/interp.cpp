@@ -91,7 +91,9 @@ bool fieldSiteAdmits(const MethodRecord* method, uint32_t site, uint32_t header)
     for (const ClassSlot* c = classAt(index); c; c = c->info->super) {
         if (c == fieldClass || (vmLibraryPrograms != 0 && c->info->name == fieldClass->info->name &&
                                 c->info->instanceSize >= fieldClass->info->instanceSize)) {
-            method->fieldSites[site].lastClass = index;
+            FieldSite& s = method->fieldSites[site];
+            s.otherClass = s.lastClass;
+            s.lastClass = index;
             return true;
         }
     }
@@ -303,13 +305,14 @@ int interpretLoop() {
         reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(body_) + kArrayHeaderBytes);               \
     })
 // The instance field of the instruction's field site: the object must be an instance of the
-// field's class or a subclass; the site remembers the last class that passed.
+// field's class or a subclass; the site remembers the last two classes that passed.
 #define INSTANCE_FIELD(ref)                                                                        \
     ({                                                                                             \
         uint32_t* body_ = LIVE_BODY(ref);                                                          \
         uint32_t siteIndex_ = readQuickU16(pc + 1);                                                \
         const FieldSite* site_ = method->fieldSites + siteIndex_;                                  \
-        if (HM_UNLIKELY(headerClassIndex(body_[0]) != site_->lastClass)) {                         \
+        uint32_t class_ = headerClassIndex(body_[0]);                                              \
+        if (HM_UNLIKELY(class_ != site_->lastClass) && class_ != site_->otherClass) {              \
             /* Out of line, and then the instruction again (from the site, or thrown). */          \
             SLOW(admitFieldReceiver(method, siteIndex_, body_[0]));                                \
         }                                                                                          \
@@ -1184,7 +1187,8 @@ op_wide : {
         if (HM_LIKELY(pc[1] == OP_GETFIELD_QUICK && IN_HANDLE_RANGE(ref_))) {                      \
             uint32_t* body_ = HANDLE_BODY(ref_);                                                   \
             const FieldSite* site_ = method->fieldSites + readQuickU16(pc + 2);                    \
-            if (HM_LIKELY(headerClassIndex(body_[0]) == site_->lastClass)) {                       \
+            uint32_t class_ = headerClassIndex(body_[0]);                                          \
+            if (HM_LIKELY(class_ == site_->lastClass || class_ == site_->otherClass)) {            \
                 *--sp = *reinterpret_cast<Slot*>(reinterpret_cast<uint8_t*>(body_) + 4 +           \
                                                  site_->offset);                                   \
                 NEXT(4);                                                                           \

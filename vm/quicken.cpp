@@ -40,6 +40,18 @@ InterfaceCacheEntry interfaceCache[kInterfaceCacheSize];
 void interpreterCachesFlush() {
     std::memset(interfaceCache, 0, sizeof interfaceCache);
     std::memset(arrayClassCache, 0, sizeof arrayClassCache);
+    // The image's field sites outlive a boot, and a loaded class's index names another
+    // class in the next one.
+    for (uint32_t c = 0; vmClassImage && c < vmClassImage->classCount; c++) {
+        const ClassInfo* info = vmClassImage->classes[c]->info;
+        for (uint32_t m = 0; m < info->methodCount; m++) {
+            MethodRecord* method = info->methods[m];
+            for (uint32_t s = 0; s < method->fieldSiteCount; s++) {
+                method->fieldSites[s].lastClass = kNoClassYet;
+                method->fieldSites[s].otherClass = kNoClassYet;
+            }
+        }
+    }
 }
 
 MethodRecord* interfaceTarget(ClassSlot* cls, MethodRecord* resolved) {
@@ -109,7 +121,7 @@ void resolveInstruction() {
         }
         // Each instruction takes a site once: it is rewritten when it takes it.
         uint32_t site = current->fieldSiteCount;
-        current->fieldSites[site] = FieldSite{kNoClassYet, f->offset};
+        current->fieldSites[site] = FieldSite{kNoClassYet, f->offset, kNoClassYet, 0};
         current->siteFields[site] = f;
         current->fieldSiteCount++;
         quickenInstruction(pc, QuickFacts{.wide = isWide(f), .operand = site});

@@ -14,6 +14,7 @@
 
 #include "tests/vm/vm_run.h"
 #include "vm/class_records.h"
+#include "vm/class_table.h"
 #include "vm/interp.h"
 #include "vm/loader.h"
 #include "vm/nativestack.h"
@@ -151,6 +152,43 @@ TEST(Heap, ComesBackAfterOutOfMemoryAndDroppedGarbage) {
         EXPECT_GT(before, 100000);
         EXPECT_GE(after, before - before / 20) << before << " " << after;
     }
+}
+
+// Whether a field site of the image's code names a class the image does not have (one
+// loaded since the boot).
+bool imageSiteNamesALoadedClass() {
+    const ClassImage& image = *vmClassImage;
+    for (uint32_t c = 0; c < image.classCount; c++) {
+        const ClassInfo* info = image.classes[c]->info;
+        for (uint32_t m = 0; m < info->methodCount; m++) {
+            const MethodRecord* method = info->methods[m];
+            for (uint32_t s = 0; s < method->fieldSiteCount; s++) {
+                for (uint32_t index :
+                     {method->fieldSites[s].lastClass, method->fieldSites[s].otherClass}) {
+                    if (index != kNoClassYet && index >= image.classCount) {
+                        return true;
+                    }
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// Class indexes start again at each boot: an image site that still named a loaded class of
+// the last one would admit whatever class has its index now.
+TEST(FieldSites, TheImageSitesForgetTheLastBootsLoadedClasses) {
+    VmRunResult first = run("interp.SubVector");
+    ASSERT_EQ(programOutput(first.console), "size 5 e3\n") << first.console;
+    ASSERT_TRUE(imageSiteNamesALoadedClass());
+    VmRunOptions options;
+    options.classPath = JAVA_CLASSES_DIR;
+    options.mainClass = "interp.Hello";
+    bool named = true;
+    options.beforeRun = [&named] { named = imageSiteNamesALoadedClass(); };
+    VmRunResult second = runVm(options);
+    ASSERT_TRUE(second.booted) << second.console;
+    EXPECT_FALSE(named);
 }
 
 TEST(InvalidCode, AnUnassignedOpcodeEndsTheProgram) {

@@ -626,7 +626,7 @@ std::string emitImage(ImageBuilder& b, const ImageLayout& l) {
             if (auto sites = b.fieldSites.find(m); sites != b.fieldSites.end()) {
                 body << "FieldSite FS" << mid << "[] = {";
                 for (const FieldRecord* f : sites->second)
-                    body << "{kNoClassYet, " << f->offset << "},";
+                    body << "{kNoClassYet, " << f->offset << ", kNoClassYet, 0},";
                 body << "};\nFieldRecord* FF" << mid << "[] = {";
                 for (const FieldRecord* f : sites->second) body << fieldRef(f) << ",";
                 body << "};\n";
